@@ -1,0 +1,31 @@
+// Text routines shared by the configuration parsers, the file-area operations and the
+// command interpreter.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ktb {
+
+// Trailing and leading white space removed; every inner run reduced to its first character.
+void NormalizeSpaces(std::string& text);
+// Normalises the spaces, then cuts at every separator. Returns the number of fields (0 for
+// an empty text). Spaces next to a separator stay part of the field.
+int SplitFields(std::string text, char separator, std::vector<std::string>& fields);
+// Removes trailing spaces (the space character only), keeping the first character.
+// Returns the new length.
+size_t TrimTrailingSpaces(std::string& text);
+void StripDollar(std::string& text);
+// The text up to the first carriage return or the end.
+std::string CopyLine(std::string_view text);
+// The first character that is not white space ('\0' when none).
+char FirstNonSpace(std::string_view text);
+
+// A decimal number as atol reads it (leading white space, optional sign, digits; text that
+// is not a number reads as 0), saturating at the limits of long instead of overflowing.
+long ParseLong(std::string_view text);
+// Same, but false when the text holds no digits at all.
+bool ParseLongStrict(std::string_view text, long& value);
+
+}  // namespace ktb

@@ -1,0 +1,89 @@
+// Files: an owning descriptor holder, and the whole-file operations every subsystem uses.
+// Every path given here goes through the case-insensitive lookup of path.h (existing
+// files) or ResolveForCreate (new files).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace ktb {
+
+enum class OpenMode {
+  kRead,            // existing file, read only
+  kReadWrite,       // existing file, read and write
+  kCreate,          // read and write, created when missing, kept otherwise
+  kCreateTruncate,  // read and write, created or emptied
+  kCreateNew,       // read and write, only when no file of that name exists (O_EXCL)
+  kAppend,          // write at the end, created when missing
+};
+
+// Owns one open descriptor; closes it when it goes away.
+class File {
+ public:
+  File() = default;
+  // mode_bits is used only when the file is created (0644 by default, 0600 for files that
+  // hold passwords).
+  static File Open(std::string_view path, OpenMode mode, unsigned mode_bits = 0644);
+
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  bool ok() const { return fd_ >= 0; }
+  explicit operator bool() const { return ok(); }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  int error() const { return err_; }  // errno of a failed open
+
+  // Reads/writes exactly n bytes at the offset (retrying short transfers); false on error
+  // or, for reads, when the file ends first. ReadAtMost returns the count read or -1.
+  bool ReadAt(uint64_t offset, void* buf, size_t n) const;
+  ssize_t ReadAtMost(uint64_t offset, void* buf, size_t n) const;
+  bool WriteAt(uint64_t offset, const void* buf, size_t n);
+  // Sequential access at the descriptor's position.
+  ssize_t Read(void* buf, size_t n);
+  bool Write(const void* buf, size_t n);
+  bool Write(std::string_view s) { return Write(s.data(), s.size()); }
+  bool Seek(uint64_t offset);
+
+  std::optional<uint64_t> Size() const;
+  bool Truncate(uint64_t size);
+  bool Sync();
+  void Close();
+
+ private:
+  int fd_ = -1;
+  int err_ = 0;
+  std::string path_;
+};
+
+bool FileExists(std::string_view path);                     // a regular file
+std::optional<uint64_t> FileSize(std::string_view path);
+std::optional<std::string> ReadWholeFile(std::string_view path);
+// Writes to a temporary file in the same directory, syncs and renames it into place, so a
+// kill never leaves a half-written file. Keeps an existing file's permission bits.
+bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits = 0644);
+
+bool RemoveFile(std::string_view path);
+// Renames without ever replacing an existing target (false with EEXIST then).
+bool RenameNoReplace(std::string_view from, std::string_view to);
+// Renames over an existing target (used to put a completed temporary file into place).
+bool RenameReplace(std::string_view from, std::string_view to);
+
+// Modification time as time_t and as the packed DOS word pair (date high, time low).
+std::optional<std::time_t> GetFileTime(std::string_view path);
+bool SetFileTime(std::string_view path, std::time_t mtime);
+std::optional<uint32_t> GetFileDosTime(std::string_view path);
+bool SetFileDosTime(std::string_view path, uint32_t packed);
+
+// True when both paths name the same file (same device and inode).
+bool SameFile(std::string_view a, std::string_view b);
+
+}  // namespace ktb

@@ -1,0 +1,56 @@
+// Path texts and the case-insensitive lookup of existing files.
+//
+// Configuration values, command arguments and *.TIC fields may use '\' or '/'; paths are
+// handled internally with '/'. Paths keep the case they were typed in; looking up an
+// existing file or directory is case-insensitive, as on DOS: an exact match wins,
+// otherwise each component is matched without regard to case in its parent directory
+// (on a tie the first name in byte order). Nothing else opens or stats a user-supplied
+// name directly.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ktb {
+
+// '\' becomes '/'.
+std::string ToSlashes(std::string_view path);
+
+// dir + '/' + name (no doubled separator; an empty dir gives name).
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+// The last component ("" for a path ending in '/'), and everything before it including the
+// final '/' ("" when there is none).
+std::string_view BaseName(std::string_view path);
+std::string_view DirPart(std::string_view path);
+
+bool HasWildcard(std::string_view path);
+bool IsAbsolutePath(std::string_view path);
+
+// Removes trailing separators but never the first character (so "/" stays "/").
+std::string StripTrailingSeparators(std::string_view path);
+// Strip, then append exactly one '/'.
+std::string WithTrailingSeparator(std::string_view path);
+
+// The existing file or directory that the path names, found without regard to case;
+// std::nullopt when there is none. Accepts both separators. A relative path is resolved
+// against the current directory and stays relative.
+std::optional<std::string> ResolveExisting(std::string_view path);
+
+// The path under which a new file should be created: the existing case variant when one
+// exists, otherwise the resolved parent directory joined with the name as given.
+std::string ResolveForCreate(std::string_view path);
+
+// True for a single name component that may come from outside: not empty, not "." or
+// "..", no '/', '\', ':' and no control characters (bytes below 32 and 127).
+bool IsSafeComponent(std::string_view name);
+
+// Existence tests through the case-insensitive lookup.
+bool IsDirectory(std::string_view path);
+bool IsRegularFile(std::string_view path);
+
+// The absolute form of the current directory.
+std::string CurrentDirectory();
+
+}  // namespace ktb

@@ -1,0 +1,31 @@
+// The log file and the console that every subsystem writes to.
+//
+// One time-stamped line per event, appended to the log file (opened and closed for every
+// line); a line beginning with '+' (the first of a run) is preceded by an empty line.
+// While the console is open the same lines are echoed into its log window.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ktb {
+
+// Where LogLine writes; an empty path writes no file. 'N' normal, 'V' verbose.
+void SetLogPath(std::string path);
+const std::string& LogPath();
+void SetLogLevel(char level);
+bool LogVerboseOn();
+
+void LogLine(std::string_view text);
+// A line written only when the log level is 'V'.
+void LogVerbose(std::string_view text);
+
+// Console windows: 0 main, 1 report, 2 log. Nothing when the console is closed or the
+// index is outside 0..2.
+void ConsoleLine(int window, std::string_view text);
+
+// Logs "  !!! Unrecoverable error: %s Number: %d" with the kind's text and ends the
+// program with exit code = kind (after the beeps and the pause only on a terminal).
+[[noreturn]] void FatalError(int kind, int number, std::string_view text = {});
+
+}  // namespace ktb

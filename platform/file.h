@@ -29,6 +29,8 @@ class File {
   // mode_bits is used only when the file is created (0644 by default, 0600 for files that
   // hold passwords).
   static File Open(std::string_view path, OpenMode mode, unsigned mode_bits = 0644);
+  // Takes ownership of a descriptor opened elsewhere (a pipe, a uniquely named temporary).
+  static File Adopt(int fd, std::string path);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -72,7 +74,9 @@ std::optional<std::string> ReadWholeFile(std::string_view path);
 bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits = 0644);
 
 bool RemoveFile(std::string_view path);
-// Renames without ever replacing an existing target (false with EEXIST then).
+// Renames without ever replacing an existing target (false with EEXIST then; an existing
+// case variant of the target counts as existing). Across file systems it fails with EXDEV:
+// the caller copies then.
 bool RenameNoReplace(std::string_view from, std::string_view to);
 // Renames over an existing target (used to put a completed temporary file into place).
 bool RenameReplace(std::string_view from, std::string_view to);

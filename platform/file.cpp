@@ -1,0 +1,362 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/dostime.h"
+#include "platform/path.h"
+
+namespace ktb {
+
+namespace {
+
+int OpenFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead: return O_RDONLY;
+    case OpenMode::kReadWrite: return O_RDWR;
+    case OpenMode::kCreate: return O_RDWR | O_CREAT;
+    case OpenMode::kCreateTruncate: return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::kCreateNew: return O_RDWR | O_CREAT | O_EXCL;
+    case OpenMode::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
+  }
+  return O_RDONLY;
+}
+
+bool OpensExistingOnly(OpenMode mode) { return mode == OpenMode::kRead || mode == OpenMode::kReadWrite; }
+
+bool StatResolved(std::string_view path, struct stat& st) {
+  std::optional<std::string> p = ResolveExisting(path);
+  if (!p) {
+    errno = ENOENT;
+    return false;
+  }
+  return ::stat(p->c_str(), &st) == 0;
+}
+
+// Six name characters from the kernel's random source, as mkstemp does.
+std::string RandomSuffix() {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char raw[6] = {};
+  if (::getrandom(raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) {
+    const auto seed = static_cast<unsigned long>(::getpid()) ^ static_cast<unsigned long>(std::time(nullptr));
+    for (size_t i = 0; i < sizeof raw; ++i) raw[i] = static_cast<unsigned char>(seed >> (i * 5));
+  }
+  std::string out;
+  for (unsigned char b : raw) out += kChars[b % (sizeof kChars - 1)];
+  return out;
+}
+
+// A new, uniquely named file next to target, created with O_EXCL so nothing is shared or
+// replaced; its name is hidden from listings (leading dot).
+File CreateTempBeside(const std::string& target, unsigned mode_bits, std::string& tempPath) {
+  const std::string dir(DirPart(target));
+  const std::string base(BaseName(target).substr(0, 64));  // room for the suffix within NAME_MAX
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = dir + "." + base + "." + RandomSuffix() + ".tmp";
+    int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_bits);
+    if (fd >= 0) return File::Adopt(fd, tempPath);
+    if (errno != EEXIST) break;
+  }
+  tempPath.clear();
+  return File();
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  std::string dir(DirPart(path));
+  if (dir.empty()) dir = ".";
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // best effort: some file systems refuse fsync on directories
+  ::close(fd);
+}
+
+}  // namespace
+
+File File::Open(std::string_view path, OpenMode mode, unsigned mode_bits) {
+  File f;
+  std::string resolved;
+  if (OpensExistingOnly(mode)) {
+    std::optional<std::string> p = ResolveExisting(path);
+    if (!p) {
+      f.err_ = ENOENT;
+      f.path_ = ToSlashes(path);
+      return f;
+    }
+    resolved = std::move(*p);
+  } else {
+    resolved = ResolveForCreate(path);
+  }
+  f.path_ = resolved;
+  int fd;
+  do {
+    fd = ::open(resolved.c_str(), OpenFlags(mode) | O_CLOEXEC, static_cast<mode_t>(mode_bits));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    f.err_ = errno;
+    return f;
+  }
+  f.fd_ = fd;
+  return f;
+}
+
+File File::Adopt(int fd, std::string path) {
+  File f;
+  f.fd_ = fd;
+  f.path_ = std::move(path);
+  return f;
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), err_(other.err_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    err_ = other.err_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+ssize_t File::ReadAtMost(uint64_t offset, void* buf, size_t n) const {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  auto* p = static_cast<char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool File::ReadAt(uint64_t offset, void* buf, size_t n) const {
+  return ReadAtMost(offset, buf, n) == static_cast<ssize_t>(n);
+}
+
+bool File::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  const auto* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+ssize_t File::Read(void* buf, size_t n) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  auto* p = static_cast<char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::read(fd_, p + done, n - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool File::Write(const void* buf, size_t n) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  const auto* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(fd_, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+bool File::Seek(uint64_t offset) {
+  return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
+}
+
+std::optional<uint64_t> File::Size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool File::Truncate(uint64_t size) {
+  if (fd_ < 0) return false;
+  int r;
+  do {
+    r = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+void File::Close() {
+  if (fd_ >= 0) {
+    ::close(fd_);  // never retried: on Linux the descriptor is gone even after EINTR
+    fd_ = -1;
+  }
+}
+
+bool FileExists(std::string_view path) {
+  struct stat st;
+  return StatResolved(path, st) && S_ISREG(st.st_mode);
+}
+
+std::optional<uint64_t> FileSize(std::string_view path) {
+  struct stat st;
+  if (!StatResolved(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view path) {
+  File f = File::Open(path, OpenMode::kRead);
+  if (!f) return std::nullopt;
+  std::string out;
+  constexpr size_t kBlock = 1 << 16;
+  for (;;) {
+    const size_t old = out.size();
+    out.resize(old + kBlock);
+    ssize_t r = f.Read(out.data() + old, kBlock);
+    if (r < 0) return std::nullopt;
+    out.resize(old + static_cast<size_t>(r));
+    if (static_cast<size_t>(r) < kBlock) break;
+  }
+  return out;
+}
+
+bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits) {
+  const std::string target = ResolveForCreate(path);
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  std::string temp;
+  File f = CreateTempBeside(target, mode_bits, temp);
+  if (!f) return false;
+  bool ok = f.Write(content);
+  // An existing file keeps its permission bits; a new one gets mode_bits less the umask,
+  // which the exclusive create above already applied.
+  if (ok && exists) ok = ::fchmod(f.fd(), st.st_mode & 07777) == 0;
+  ok = ok && f.Sync();
+  f.Close();
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    const int saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
+    return false;
+  }
+  SyncDirectoryOf(target);
+  return true;
+}
+
+bool RemoveFile(std::string_view path) {
+  std::optional<std::string> p = ResolveExisting(path);
+  if (!p) {
+    errno = ENOENT;
+    return false;
+  }
+  return ::unlink(p->c_str()) == 0;
+}
+
+bool RenameNoReplace(std::string_view from, std::string_view to) {
+  std::optional<std::string> src = ResolveExisting(from);
+  if (!src) {
+    errno = ENOENT;
+    return false;
+  }
+  const std::string dst = ResolveForCreate(to);
+  if (::renameat2(AT_FDCWD, src->c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // The file system has no no-replace rename: a hard link fails when the target exists.
+  if (::link(src->c_str(), dst.c_str()) != 0) return false;
+  if (::unlink(src->c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(dst.c_str());
+    errno = saved;
+    return false;
+  }
+  return true;
+}
+
+bool RenameReplace(std::string_view from, std::string_view to) {
+  std::optional<std::string> src = ResolveExisting(from);
+  if (!src) {
+    errno = ENOENT;
+    return false;
+  }
+  const std::string dst = ResolveForCreate(to);
+  return ::rename(src->c_str(), dst.c_str()) == 0;
+}
+
+std::optional<std::time_t> GetFileTime(std::string_view path) {
+  struct stat st;
+  if (!StatResolved(path, st)) return std::nullopt;
+  return st.st_mtime;
+}
+
+bool SetFileTime(std::string_view path, std::time_t mtime) {
+  std::optional<std::string> p = ResolveExisting(path);
+  if (!p) {
+    errno = ENOENT;
+    return false;
+  }
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  times[1].tv_sec = mtime;
+  times[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, p->c_str(), times, 0) == 0;
+}
+
+std::optional<uint32_t> GetFileDosTime(std::string_view path) {
+  std::optional<std::time_t> t = GetFileTime(path);
+  if (!t) return std::nullopt;
+  return DosDateTimeOf(*t);
+}
+
+bool SetFileDosTime(std::string_view path, uint32_t packed) {
+  return SetFileTime(path, TimeFromDosDateTime(packed));
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  struct stat sa, sb;
+  return StatResolved(a, sa) && StatResolved(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace ktb

@@ -1,0 +1,177 @@
+#include "platform/path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "platform/ascii.h"
+
+namespace ktb {
+
+namespace {
+
+constexpr bool IsSep(char c) { return c == '/' || c == '\\'; }
+
+// True when a directory entry of that name exists (a dangling symbolic link counts: it
+// is a name that can be removed or replaced).
+bool EntryExists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// The entry of dir whose name equals name without regard to case; on a tie the first in
+// byte order, so the choice does not depend on the order readdir happens to return.
+std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name) {
+  if (ToUpperAscii(name) == ToLowerAscii(name)) return std::nullopt;  // no case variants
+  DirHandle d(::opendir(dir.empty() ? "." : dir.c_str()));
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* e = ::readdir(d.get())) {
+    std::string_view entry(e->d_name);
+    if (!EqualsNoCase(entry, name)) continue;
+    if (!best || entry < std::string_view(*best)) best = std::string(entry);
+  }
+  return best;
+}
+
+std::string AppendComponent(const std::string& base, std::string_view comp) {
+  if (base.empty()) return std::string(comp);
+  std::string out = base;
+  if (out.back() != '/') out += '/';
+  out += comp;
+  return out;
+}
+
+}  // namespace
+
+std::string ToSlashes(std::string_view path) {
+  std::string out(path);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string out(dir);
+  if (!IsSep(out.back())) out += '/';
+  size_t skip = 0;
+  while (skip < name.size() && IsSep(name[skip])) ++skip;
+  out.append(name.substr(skip));
+  return out;
+}
+
+std::string_view BaseName(std::string_view path) {
+  size_t i = path.size();
+  while (i > 0 && !IsSep(path[i - 1])) --i;
+  return path.substr(i);
+}
+
+std::string_view DirPart(std::string_view path) {
+  return path.substr(0, path.size() - BaseName(path).size());
+}
+
+bool HasWildcard(std::string_view path) {
+  return path.find_first_of("*?") != std::string_view::npos;
+}
+
+bool IsAbsolutePath(std::string_view path) { return !path.empty() && IsSep(path[0]); }
+
+std::string StripTrailingSeparators(std::string_view path) {
+  size_t n = path.size();
+  while (n > 1 && IsSep(path[n - 1])) --n;
+  return std::string(path.substr(0, n));
+}
+
+std::string WithTrailingSeparator(std::string_view path) {
+  std::string out = StripTrailingSeparators(path);
+  if (out.empty()) return out;  // the current directory: never turn it into the root
+  if (!IsSep(out.back())) out += '/';
+  else out.back() = '/';
+  return out;
+}
+
+std::optional<std::string> ResolveExisting(std::string_view path) {
+  std::string p = ToSlashes(path);
+  if (p.empty()) return std::nullopt;
+  if (EntryExists(p)) return p;
+
+  const bool trailing = p.size() > 1 && p.back() == '/';
+  std::string result = p[0] == '/' ? "/" : "";
+  size_t i = 0;
+  while (i < p.size()) {
+    while (i < p.size() && p[i] == '/') ++i;
+    if (i >= p.size()) break;
+    size_t end = p.find('/', i);
+    if (end == std::string::npos) end = p.size();
+    const std::string_view comp = std::string_view(p).substr(i, end - i);
+    i = end;
+    std::string candidate = AppendComponent(result, comp);
+    if (EntryExists(candidate)) {
+      result = std::move(candidate);
+      continue;
+    }
+    std::optional<std::string> found = FindNoCase(result, comp);
+    if (!found) return std::nullopt;
+    result = AppendComponent(result, *found);
+  }
+  if (trailing) {
+    struct stat st;
+    if (::stat(result.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (result.back() != '/') result += '/';
+  }
+  return result;
+}
+
+std::string ResolveForCreate(std::string_view path) {
+  std::string p = ToSlashes(path);
+  if (std::optional<std::string> existing = ResolveExisting(p)) return *existing;
+  const std::string_view name = BaseName(p);
+  const std::string_view dir = DirPart(p);
+  if (dir.empty()) return p;
+  std::optional<std::string> parent = ResolveExisting(StripTrailingSeparators(dir));
+  if (!parent) return p;
+  return JoinPath(*parent, name);
+}
+
+bool IsSafeComponent(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || u < 32 || u == 127) return false;
+  }
+  return true;
+}
+
+bool IsDirectory(std::string_view path) {
+  std::optional<std::string> p = ResolveExisting(path);
+  struct stat st;
+  return p && ::stat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(std::string_view path) {
+  std::optional<std::string> p = ResolveExisting(path);
+  struct stat st;
+  return p && ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+    if (errno != ERANGE) return std::string();
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace ktb

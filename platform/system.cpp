@@ -1,0 +1,56 @@
+#include "platform/system.h"
+
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace ktb {
+
+namespace {
+
+// The MemAvailable line of /proc/meminfo, in Kb; -1 when there is none (old kernels).
+long MemAvailableKb() {
+  std::ifstream in("/proc/meminfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("MemAvailable:", 0) != 0) continue;
+    std::istringstream fields(line.substr(13));
+    long kb = -1;
+    if (fields >> kb) return kb;
+    return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+long AvailableMemoryKb() {
+  const long kb = MemAvailableKb();
+  if (kb >= 0) return kb;
+  struct sysinfo si {};
+  if (::sysinfo(&si) != 0) return 0;
+  const unsigned long long bytes =
+      (static_cast<unsigned long long>(si.freeram) + si.bufferram) * si.mem_unit;
+  return static_cast<long>(bytes >> 10);
+}
+
+bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+std::string GetEnv(const char* name) {
+  const char* v = name ? std::getenv(name) : nullptr;
+  return v ? std::string(v) : std::string();
+}
+
+void SleepSeconds(unsigned seconds) {
+  struct timespec left {};
+  left.tv_sec = static_cast<time_t>(seconds);
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace ktb

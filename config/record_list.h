@@ -69,6 +69,10 @@ class RecordList {
   // Convenience forms on a copy of the text.
   int FindByLookup1(std::string_view text) { std::string t(text); return FindByLookup1(t); }
   int FindByLookup2(std::string_view text) { std::string t(text); return FindByLookup2(t); }
+  int FindByLookups(std::string_view text1, std::string_view text2) {
+    std::string a(text1), b(text2);
+    return FindByLookups(a, b);
+  }
 
   bool RebuildIndex();
   bool TrimIndex();
@@ -79,6 +83,7 @@ class RecordList {
   int count() const { return count_; }
   int current() const { return current_; }
   size_t recordSize() const { return recordSize_; }
+  const std::string& expectedId() const { return expectedId_; }
   const std::string& dataPath() const { return dataPath_; }
   const std::string& indexPath() const { return indexPath_; }
   const std::string& lookupText1() const { return lookup1_; }
@@ -94,17 +99,28 @@ class RecordList {
   // Hook for the command list's merge of its built-in table (after the defaults).
   virtual void AfterOpen() {}
 
-  // The typed record to and from its on-disk bytes (exactly recordSize() bytes).
+  // The typed record to and from its on-disk bytes (exactly recordSize() bytes). Encode
+  // gets a zero-filled buffer, so bytes it does not write (reserved ones) stay zero.
   virtual void Decode(const uint8_t* bytes) = 0;
   virtual void Encode(uint8_t* bytes) const = 0;
 
+  // For a list that holds a fixed number of records (the general settings: always one).
+  void SetCount(int count) { count_ = count; }
+
  private:
+  enum class Lookup { kFirst, kSecond, kBoth };
+
   bool ConvertRecordSize(size_t oldSize);
-  bool ReadRaw(int position, size_t size, std::vector<uint8_t>& out);
+  void TakeFile();
+  bool CheckHeader();
+  bool OpenIndex();
   bool WriteIndexEntry(int position, uint16_t h1, uint16_t h2);
-  bool ReadIndexEntry(int position, uint16_t& h1, uint16_t& h2);
+  // The index entries of positions 0..count-1 (entries the file lacks read as 0, 0).
+  std::vector<uint8_t>& LoadIndexEntries();
+  bool WriteIndexEntries(const std::vector<uint8_t>& entries);
   void ComputeEntry();
-  int FindBy(int which, std::string& text1, std::string* text2);
+  int FindFreeFrom(int start);
+  int FindBy(Lookup which, std::string& text1, std::string* text2);
 
   std::string expectedId_;
   std::string dataPath_;
@@ -117,8 +133,11 @@ class RecordList {
   bool indexMissing_ = false;
   int count_ = 0;
   int current_ = -1;
+  std::string headerId_;
   size_t headerRecordSize_ = 0;
   int headerCount_ = 0;
+  std::vector<uint8_t> bytes_;        // the record in its on-disk form
+  std::vector<uint8_t> indexCache_;   // scratch for index scans
   std::string lookup1_, lookup2_;
   uint16_t entry1_ = 0, entry2_ = 0;
 };

@@ -1,0 +1,71 @@
+// The configuration record files of the node directory, opened together for a whole run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ktb {
+
+class RecordList;
+class GeneralList;
+class UserList;
+class AreaList;
+class MacroList;
+class TextList;
+class CommandList;
+class InfoNetList;
+class AnnounceList;
+
+// Owns one list per configuration file of the current (node) directory: GENERAL.KTB,
+// USERS.KTB, AREAS.KTB, MACRO.KTB, TEXTS.KTB, CMDS.KTB, INFONET.KTB and INFANN.KTB.
+// The FileTrack and pre-release lists belong to the file-echo code, which hands them over
+// with SetFileTrackList / SetReleaseList so that compression and the start-up report
+// cover them too.
+class ConfigFiles {
+ public:
+  // Opens (creating when missing) every file in the current directory and reads the
+  // general settings record.
+  ConfigFiles();
+  ~ConfigFiles();
+  ConfigFiles(const ConfigFiles&) = delete;
+  ConfigFiles& operator=(const ConfigFiles&) = delete;
+
+  GeneralList& general() { return *general_; }
+  UserList& users() { return *users_; }
+  AreaList& areas() { return *areas_; }
+  MacroList& macros() { return *macros_; }
+  TextList& texts() { return *texts_; }
+  CommandList& commands() { return *commands_; }
+  InfoNetList& infoNet() { return *infoNet_; }
+  AnnounceList& announcements() { return *announcements_; }
+
+  void SetFileTrackList(std::unique_ptr<RecordList> list);
+  void SetReleaseList(std::unique_ptr<RecordList> list);
+  RecordList* fileTrack() { return fileTrack_.get(); }  // nullptr until handed over
+  RecordList* release() { return release_.get(); }
+
+  // One sentence per file that was not taken (wrong id, unreadable, ...), for the
+  // start-up log; empty when every file is in use.
+  std::vector<std::string> StateMessages() const;
+  // Every list in the order of the configuration compression: USERS, AREAS, MACRO,
+  // TEXTS, FTRACK, FRELEASE (when handed over), INFONET, INFANN.
+  std::vector<RecordList*> CompressionOrder();
+  // The main address's zone (its default 2 when the address does not parse), the default
+  // zone of every other address text.
+  int MainZone();
+
+ private:
+  std::unique_ptr<GeneralList> general_;
+  std::unique_ptr<UserList> users_;
+  std::unique_ptr<AreaList> areas_;
+  std::unique_ptr<MacroList> macros_;
+  std::unique_ptr<TextList> texts_;
+  std::unique_ptr<CommandList> commands_;
+  std::unique_ptr<InfoNetList> infoNet_;
+  std::unique_ptr<AnnounceList> announcements_;
+  std::unique_ptr<RecordList> fileTrack_;
+  std::unique_ptr<RecordList> release_;
+};
+
+}  // namespace ktb

@@ -5,6 +5,7 @@
 // While the console is open the same lines are echoed into its log window.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,18 @@ void ConsoleLine(int window, std::string_view text);
 // Logs "  !!! Unrecoverable error: %s Number: %d" with the kind's text and ends the
 // program with exit code = kind (after the beeps and the pause only on a terminal).
 [[noreturn]] void FatalError(int kind, int number, std::string_view text = {});
+
+// The text of a FatalError kind 0..3 ("Out of memory!" ...); kind 1's text otherwise.
+const char* FatalErrorText(int kind);
+
+// The stamp "%02d/%02d/%04d %02d:%02d.%02d  " (day, month, year, hour, minute, second).
+std::string FormatLogStamp(const std::tm& tm);
+// Control characters other than tab become blanks: a text taken from a message (a
+// subject, a name) must not be able to start a forged log line.
+std::string SanitizeLogText(std::string_view text);
+
+// The clock of the stamps; nullptr restores the local time of day. Tests fix it.
+using LogClock = std::tm (*)();
+void SetLogClock(LogClock clock);
 
 }  // namespace ktb

@@ -31,15 +31,20 @@ bool HasControlCharacter(std::string_view name) {
   });
 }
 
-// Fills the listing fields of an entry from its stat; the read-only bit follows what this
-// process may do with the file, as DOS reported it for the caller.
+// Read only: no write permission bit is set (what a sysop's chmod a-w says, even to root),
+// or this process may not write the file.
+bool ReadOnly(const struct stat& st, bool writable) {
+  return !writable || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Fills the listing fields of an entry from its stat.
 void FillEntry(DirEntry& e, std::string name, const struct stat& st, bool writable) {
   e.upperName = ToUpperAscii(name);
   e.name = std::move(name);
   e.isDir = S_ISDIR(st.st_mode);
   e.size = e.isDir ? 0 : static_cast<uint64_t>(st.st_size);
   e.attrib = e.isDir ? kAttrDirectory : kAttrArchive;
-  if (!writable) e.attrib |= kAttrReadOnly;
+  if (ReadOnly(st, writable)) e.attrib |= kAttrReadOnly;
   if (!e.name.empty() && e.name[0] == '.') e.attrib |= kAttrHidden;
   e.mtime = st.st_mtime;
   const uint32_t packed = DosDateTimeOf(st.st_mtime);

@@ -1,0 +1,199 @@
+#include "platform/path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/tests/support/scratch_dir.h"
+
+namespace ktb {
+namespace {
+
+using testing::MakeDirRaw;
+using testing::ScopedChdir;
+using testing::ScratchDir;
+using testing::WriteRaw;
+
+TEST(PathText, Separators) {
+  EXPECT_EQ(ToSlashes("C\\KTB\\files/x"), "C/KTB/files/x");
+  EXPECT_EQ(JoinPath("", "a"), "a");
+  EXPECT_EQ(JoinPath("dir", "a"), "dir/a");
+  EXPECT_EQ(JoinPath("dir/", "a"), "dir/a");
+  EXPECT_EQ(JoinPath("dir\\", "a"), "dir\\a");
+  EXPECT_EQ(JoinPath("dir/", "/a"), "dir/a");
+  EXPECT_EQ(JoinPath("/", "a"), "/a");
+}
+
+TEST(PathText, BaseAndDirPart) {
+  struct {
+    const char* path;
+    const char* base;
+    const char* dir;
+  } cases[] = {
+      {"a/b/c.txt", "c.txt", "a/b/"},
+      {"a\\b\\c.txt", "c.txt", "a\\b\\"},
+      {"c.txt", "c.txt", ""},
+      {"a/b/", "", "a/b/"},
+      {"/", "", "/"},
+      {"/x", "x", "/"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BaseName(c.path), c.base) << c.path;
+    EXPECT_EQ(DirPart(c.path), c.dir) << c.path;
+  }
+}
+
+TEST(PathText, TrailingSeparators) {
+  EXPECT_EQ(StripTrailingSeparators("/"), "/");
+  EXPECT_EQ(StripTrailingSeparators("//"), "/");
+  EXPECT_EQ(StripTrailingSeparators("\\"), "\\");
+  EXPECT_EQ(StripTrailingSeparators("a/b//"), "a/b");
+  EXPECT_EQ(StripTrailingSeparators("a\\b\\"), "a\\b");
+  EXPECT_EQ(StripTrailingSeparators("a"), "a");
+  EXPECT_EQ(StripTrailingSeparators(""), "");
+  EXPECT_EQ(WithTrailingSeparator("a/b"), "a/b/");
+  EXPECT_EQ(WithTrailingSeparator("a/b//"), "a/b/");
+  EXPECT_EQ(WithTrailingSeparator("a\\b\\"), "a\\b/");
+  EXPECT_EQ(WithTrailingSeparator("/"), "/");
+  EXPECT_EQ(WithTrailingSeparator(""), "");  // the current directory, never the root
+}
+
+TEST(PathText, Kinds) {
+  EXPECT_TRUE(HasWildcard("files/*.zip"));
+  EXPECT_TRUE(HasWildcard("a?c"));
+  EXPECT_FALSE(HasWildcard("files/a.zip"));
+  EXPECT_TRUE(IsAbsolutePath("/etc"));
+  EXPECT_TRUE(IsAbsolutePath("\\KTB"));
+  EXPECT_FALSE(IsAbsolutePath("etc"));
+  EXPECT_FALSE(IsAbsolutePath(""));
+}
+
+TEST(PathText, SafeComponent) {
+  struct {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"FILE.ZIP", true},   {"long name.tar.gz", true}, {".hidden", true}, {"\xE9t\xE9", true},
+      {"", false},          {".", false},               {"..", false},     {"a/b", false},
+      {"..\\x", false},     {"/etc", false},            {"C:", false},     {"a\tb", false},
+      {"a\x7f", false},     {"a\nb", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeComponent(c.name), c.safe) << c.name;
+  EXPECT_FALSE(IsSafeComponent(std::string("a\0b", 3)));
+}
+
+// Files/
+//   Readme.TXT
+//   Sub/Deep.dat
+// Dup/ ABC, Abc, abc  (three case variants of one name)
+// Only/only.txt
+class ResolveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDirRaw(dir_ / "Files");
+    WriteRaw(dir_ / "Files/Readme.TXT", "r");
+    MakeDirRaw(dir_ / "Files/Sub");
+    WriteRaw(dir_ / "Files/Sub/Deep.dat", "d");
+    MakeDirRaw(dir_ / "Dup");
+    WriteRaw(dir_ / "Dup/abc", "lower");
+    WriteRaw(dir_ / "Dup/Abc", "mixed");
+    WriteRaw(dir_ / "Dup/ABC", "upper");
+    MakeDirRaw(dir_ / "Only");
+    WriteRaw(dir_ / "Only/only.txt", "o");
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(ResolveTest, AbsoluteTable) {
+  const std::string root = dir_.path();
+  struct {
+    std::string in;
+    std::optional<std::string> out;
+  } cases[] = {
+      {root + "/Files/Readme.TXT", root + "/Files/Readme.TXT"},   // exact
+      {root + "/FILES/README.TXT", root + "/Files/Readme.TXT"},   // each component folded
+      {root + "/files/sub/DEEP.DAT", root + "/Files/Sub/Deep.dat"},
+      {root + "\\files\\Sub\\deep.dat", root + "/Files/Sub/Deep.dat"},  // backslashes
+      {root + "//files//sub/deep.dat", root + "/Files/Sub/Deep.dat"},   // doubled separators
+      {root + "/Dup/abc", root + "/Dup/abc"},                     // exact wins over variants
+      {root + "/Dup/Abc", root + "/Dup/Abc"},
+      {root + "/Dup/aBC", root + "/Dup/ABC"},                     // tie: first in byte order
+      {root + "/dup/abC", root + "/Dup/ABC"},
+      {root + "/files/", root + "/Files/"},                       // trailing separator kept
+      {root + "/Files/", root + "/Files/"},
+      {root + "/FILES/SUB", root + "/Files/Sub"},
+      {root + "/Files/nothere.txt", std::nullopt},                // missing leaf
+      {root + "/nothere/readme.txt", std::nullopt},               // missing parent
+      {root + "/files/readme.txt/x", std::nullopt},               // a file is no directory
+      {root + "/files/readme.txt/", std::nullopt},
+      {root + "/Only/ONLY.TXT", root + "/Only/only.txt"},
+      {root + "/Only/../Files/README.txt", root + "/Only/../Files/Readme.TXT"},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveExisting(c.in), c.out) << c.in;
+}
+
+TEST_F(ResolveTest, RelativeStaysRelative) {
+  ScopedChdir cd(dir_.path());
+  struct {
+    const char* in;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"files\\sub\\DEEP.DAT", "Files/Sub/Deep.dat"},
+      {"FILES/readme.txt", "Files/Readme.TXT"},
+      {"./files/readme.txt", "./Files/Readme.TXT"},
+      {"Files/Readme.TXT", "Files/Readme.TXT"},
+      {"files", "Files"},
+      {"dup/ABC", "Dup/ABC"},
+      {"Files/Sub/../readme.TXT", "Files/Sub/../Readme.TXT"},
+      {"nothing", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveExisting(c.in), c.out) << c.in;
+}
+
+TEST_F(ResolveTest, ForCreate) {
+  const std::string root = dir_.path();
+  // An existing case variant is reused.
+  EXPECT_EQ(ResolveForCreate(root + "/files/README.txt"), root + "/Files/Readme.TXT");
+  // A new name goes into the resolved parent, spelt as given.
+  EXPECT_EQ(ResolveForCreate(root + "/FILES\\sub\\NEW.TXT"), root + "/Files/Sub/NEW.TXT");
+  // A missing parent: the path as given (the create then fails).
+  EXPECT_EQ(ResolveForCreate(root + "/none/NEW.TXT"), root + "/none/NEW.TXT");
+  ScopedChdir cd(root);
+  EXPECT_EQ(ResolveForCreate("NEW.TXT"), "NEW.TXT");
+  EXPECT_EQ(ResolveForCreate("only\\NEW.TXT"), "Only/NEW.TXT");
+  EXPECT_EQ(ResolveForCreate("ONLY/Only.Txt"), "Only/only.txt");
+}
+
+TEST_F(ResolveTest, KindTests) {
+  const std::string root = dir_.path();
+  EXPECT_TRUE(IsDirectory(root + "/FILES"));
+  EXPECT_TRUE(IsDirectory(root + "/files/"));
+  EXPECT_FALSE(IsDirectory(root + "/files/readme.txt"));
+  EXPECT_TRUE(IsRegularFile(root + "/files/readme.txt"));
+  EXPECT_FALSE(IsRegularFile(root + "/files"));
+  EXPECT_FALSE(IsRegularFile(root + "/files/none"));
+  EXPECT_TRUE(IsDirectory("/"));
+}
+
+TEST_F(ResolveTest, DanglingLinkIsAnExistingName) {
+  ASSERT_EQ(0, ::symlink("nowhere", (dir_ / "Only/Link").c_str()));
+  EXPECT_EQ(ResolveExisting(dir_ / "only/link"), dir_ / "Only/Link");
+  EXPECT_FALSE(IsRegularFile(dir_ / "only/link"));
+}
+
+TEST(CurrentDirectory, IsAbsoluteAndFollowsChdir) {
+  ScratchDir dir;
+  ScopedChdir cd(dir.path());
+  const std::string cwd = CurrentDirectory();
+  ASSERT_TRUE(IsAbsolutePath(cwd));
+  char real[4096];
+  ASSERT_NE(nullptr, ::realpath(dir.path().c_str(), real));
+  EXPECT_EQ(cwd, real);
+}
+
+}  // namespace
+}  // namespace ktb

@@ -26,11 +26,14 @@ struct address {
 bool ParseAddress(address& a, std::string_view text);
 // As ParseAddress; on success a zone of 0 becomes defaultZone.
 bool ParseAddressWithZone(address& a, std::string_view text, int defaultZone);
-// SEEN-BY / PATH words: changes only the parts the text gives; always true.
+// SEEN-BY / PATH words: "net/node[.point]" (full, zone defaults to a's), "node[.point]" or
+// ".point"; changes only the parts the text gives. False, with a unchanged, when the word
+// is a malformed full address or holds a number above 65535.
 bool ParseRelativeAddress(address& a, std::string_view text);
 
 // The configuration parsers' address check. zone is preset to defaultZone, the others to
-// 0. Returns the mask of the parts present (2, 3, 4, 6 or 7), 0 for no accepted shape.
+// 0. Returns the mask of the parts present (2, 3, 4, 6 or 7), 0 for no accepted shape or
+// a number outside 0..65535. Numbers that do not convert keep their preset values.
 int ScanAddressParts(std::string_view text, int defaultZone, int& zone, int& net, int& node,
                      int& point);
 

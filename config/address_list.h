@@ -19,7 +19,8 @@ bool AddressListContains(const AddressList& list, const address& a);
 // 1 added, 2 already present, 0 no memory.
 int AddressListAdd(AddressList& list, const address& a);
 // Parses the word against the process-wide previous address, adds it, and makes it the
-// previous address. 1 added, 2 already present, 0 no memory.
+// previous address. 1 added, 2 already present (or a word that is no address: nothing
+// added, previous kept), 0 no memory.
 int AddressListAddRelative(AddressList& list, std::string_view text);
 // Clears the previous address of AddressListAddRelative (start of a new SEEN-BY block).
 void AddressListResetRelative();

@@ -438,7 +438,9 @@ int RecordList::CreateEmpty() {
 // data file once it is complete and synced, so a kill at any point leaves a readable file.
 bool RecordList::ConvertRecordSize(size_t oldSize) {
   const std::string tempPath = JoinPath(DirPart(dataPath_), kTempName);
-  File temp = File::Open(tempPath, OpenMode::kCreateTruncate, fileMode_);
+  // A file left by a run that was killed is replaced; a new one gets the list's mode.
+  if (FileExists(tempPath)) RemoveFile(tempPath);
+  File temp = File::Open(tempPath, OpenMode::kCreateNew, fileMode_);
   if (!temp) return false;
   const std::string writtenPath = temp.path();
   auto fail = [&]() {

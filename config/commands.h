@@ -48,8 +48,9 @@ int FindBuiltinCommand(std::string_view name);
 
 // CMDS.KTB. At construction the file's record i gives the Clvl and flag of built-in
 // entry i when its name is that entry's name and its flag is N, R or S; the name,
-// argument count and argument letters always stay the built-in ones. An empty file is
-// filled with the whole table. The list always covers exactly the 54 built-in commands.
+// argument count and argument letters always stay the built-in ones. A file shorter than
+// the table (an empty one too) is completed with the built-in entries it lacks. The list
+// always covers exactly the 54 built-in commands.
 class CommandList : public RecordList {
  public:
   CommandList();
@@ -62,10 +63,11 @@ class CommandList : public RecordList {
   // Name and argument letters.
   void MakeLookups(std::string& lookup1, std::string& lookup2) const override;
   int RecordCount() const override { return kBuiltinCommandCount; }
-  // Positions 0..53 of the table in force (not the file): the entry goes into the buffer.
+  // Reads the record as the base does, then puts the table entry in force at that
+  // position (0..53) into the buffer.
   int ReadRecord(int position) override;
-  // Takes only Clvl and flag from the buffer into table entry `position` and stores the
-  // entry in CMDS.KTB (a short file is first completed from the table). 0, or -1.
+  // Takes only Clvl and flag (N, R or S) from the buffer into the table entry and writes
+  // that entry. 0, or -1 (also for a position outside the table).
   int WriteRecord(int position) override;
 
   // The entry in force at a position (0..53).

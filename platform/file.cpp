@@ -92,6 +92,10 @@ File File::Open(std::string_view path, OpenMode mode, unsigned mode_bits) {
     resolved = ResolveForCreate(path);
   }
   f.path_ = resolved;
+  if (resolved.empty()) {
+    f.err_ = ENOENT;
+    return f;
+  }
   int fd;
   do {
     fd = ::open(resolved.c_str(), OpenFlags(mode) | O_CLOEXEC, static_cast<mode_t>(mode_bits));
@@ -101,6 +105,12 @@ File File::Open(std::string_view path, OpenMode mode, unsigned mode_bits) {
     return f;
   }
   f.fd_ = fd;
+  // A directory opens for reading on Linux; as a file it is an error, as on DOS.
+  struct stat st;
+  if (mode == OpenMode::kRead && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    f.Close();
+    f.err_ = EISDIR;
+  }
   return f;
 }
 
@@ -263,6 +273,10 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
 
 bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits) {
   const std::string target = ResolveForCreate(path);
+  if (target.empty() || BaseName(target).empty()) {
+    errno = ENOENT;
+    return false;
+  }
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
   std::string temp;

@@ -14,7 +14,8 @@ enum class LockResult {
   kError,
 };
 
-// Non-blocking write lock of len bytes at offset on an open descriptor.
+// Non-blocking write lock of len bytes at offset (len 0: to the end of the file, however
+// far it grows) on a descriptor open for writing (a read-only one gives kError).
 LockResult TryLockRange(int fd, uint64_t offset, uint64_t len);
 // Blocking variant: waits until the lock is free.
 LockResult LockRangeWait(int fd, uint64_t offset, uint64_t len);

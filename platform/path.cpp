@@ -16,6 +16,8 @@ namespace {
 
 constexpr bool IsSep(char c) { return c == '/' || c == '\\'; }
 
+bool HasNul(std::string_view p) { return p.find('\0') != std::string_view::npos; }
+
 // True when a directory entry of that name exists (a dangling symbolic link counts: it
 // is a name that can be removed or replaced).
 bool EntryExists(const std::string& p) {
@@ -103,7 +105,7 @@ std::string WithTrailingSeparator(std::string_view path) {
 
 std::optional<std::string> ResolveExisting(std::string_view path) {
   std::string p = ToSlashes(path);
-  if (p.empty()) return std::nullopt;
+  if (p.empty() || HasNul(p)) return std::nullopt;
   if (EntryExists(p)) return p;
 
   const bool trailing = p.size() > 1 && p.back() == '/';
@@ -135,6 +137,7 @@ std::optional<std::string> ResolveExisting(std::string_view path) {
 
 std::string ResolveForCreate(std::string_view path) {
   std::string p = ToSlashes(path);
+  if (HasNul(p)) return std::string();  // the system calls would see only a prefix
   if (std::optional<std::string> existing = ResolveExisting(p)) return *existing;
   const std::string_view name = BaseName(p);
   const std::string_view dir = DirPart(p);

@@ -35,11 +35,13 @@ std::string WithTrailingSeparator(std::string_view path);
 
 // The existing file or directory that the path names, found without regard to case;
 // std::nullopt when there is none. Accepts both separators. A relative path is resolved
-// against the current directory and stays relative.
+// against the current directory and stays relative. A path holding a NUL byte names
+// nothing (the system calls would see only the part before it).
 std::optional<std::string> ResolveExisting(std::string_view path);
 
 // The path under which a new file should be created: the existing case variant when one
 // exists, otherwise the resolved parent directory joined with the name as given.
+// "" for a path holding a NUL byte, which every create refuses.
 std::string ResolveForCreate(std::string_view path);
 
 // True for a single name component that may come from outside: not empty, not "." or

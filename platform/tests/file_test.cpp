@@ -70,6 +70,24 @@ TEST(FileOpen, ExistingFilesAreFoundWithoutRegardToCase) {
   EXPECT_FALSE(ExistsRaw(dir / "none.bin"));
 }
 
+TEST(FileOpen, RefusesDirectoriesAndNulBytes) {
+  ScratchDir dir;
+  MakeDirRaw(dir / "Sub");
+  File d = File::Open(dir / "SUB", OpenMode::kRead);
+  EXPECT_FALSE(d.ok());
+  EXPECT_EQ(d.error(), EISDIR);
+  EXPECT_FALSE(File::Open(dir / "sub", OpenMode::kReadWrite).ok());
+  EXPECT_EQ(ReadWholeFile(dir / "sub"), std::nullopt);
+
+  WriteRaw(dir / "short", "s");
+  const std::string withNul = dir / "short" + std::string(1, '\0') + ".new";
+  EXPECT_FALSE(File::Open(withNul, OpenMode::kRead).ok());
+  EXPECT_FALSE(File::Open(withNul, OpenMode::kCreateTruncate).ok());
+  EXPECT_FALSE(WriteFileAtomic(withNul, "x"));
+  EXPECT_EQ(ReadRaw(dir / "short"), "s");
+  EXPECT_EQ(RawNames(dir.path()), (std::vector<std::string>{"Sub", "short"}));
+}
+
 TEST(FileOpen, CreateModes) {
   ScratchDir dir;
   WriteRaw(dir / "Keep.txt", "keep");
@@ -165,6 +183,15 @@ TEST(WholeFiles, AtomicWriteReplacesAndLeavesNoTemporary) {
 
   EXPECT_FALSE(WriteFileAtomic(dir / "nodir/x", "x"));
   EXPECT_EQ(RawNames(dir.path()).size(), 3u);
+}
+
+TEST(WholeFiles, AtomicWriteRemovesItsTemporaryWhenTheRenameFails) {
+  ScratchDir dir;
+  MakeDirRaw(dir / "Sub");
+  WriteRaw(dir / "Sub/inner", "i");  // a directory in the way: the final rename fails
+  EXPECT_FALSE(WriteFileAtomic(dir / "SUB", "content"));
+  EXPECT_EQ(RawNames(dir.path()), (std::vector<std::string>{"Sub"}));
+  EXPECT_EQ(ReadRaw(dir / "Sub/inner"), "i");
 }
 
 TEST(WholeFiles, AtomicWriteFailsCleanlyInReadOnlyDirectory) {

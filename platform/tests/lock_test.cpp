@@ -112,6 +112,8 @@ TEST(LockErrors, BadDescriptorsAndRanges) {
   File f = File::Open(dir / "x", OpenMode::kCreate);
   ASSERT_TRUE(f.ok());
   EXPECT_EQ(TryLockRange(f.fd(), UINT64_MAX, 1), LockResult::kError);
+  File ro = File::Open(dir / "x", OpenMode::kRead);
+  EXPECT_EQ(TryLockRange(ro.fd(), 0, 1), LockResult::kError);  // a write lock needs write access
   RangeLock none;
   EXPECT_FALSE(none.held());
   none.Release();

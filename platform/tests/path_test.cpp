@@ -179,6 +179,13 @@ TEST_F(ResolveTest, KindTests) {
   EXPECT_TRUE(IsDirectory("/"));
 }
 
+TEST_F(ResolveTest, NulBytesNameNothing) {
+  // Only the part before the NUL would reach the system call.
+  const std::string withNul = dir_ / "Only/only.txt" + std::string(1, '\0') + "x";
+  EXPECT_EQ(ResolveExisting(withNul), std::nullopt);
+  EXPECT_EQ(ResolveForCreate(withNul), "");
+}
+
 TEST_F(ResolveTest, DanglingLinkIsAnExistingName) {
   ASSERT_EQ(0, ::symlink("nowhere", (dir_ / "Only/Link").c_str()));
   EXPECT_EQ(ResolveExisting(dir_ / "only/link"), dir_ / "Only/Link");

@@ -54,6 +54,9 @@ TEST(DosWildcardMatch, Table) {
       {"verylongbasename.*", "VeryLongBaseName.data", true},
       {"verylongbasename.*", "VeryLongBaseNam.data", false},
       {"*.TEXT", "notes.text", true},
+      {"????????.???", "SHORT.TX", true},
+      {"????????.???", "LONGNAME9.TXT", false},
+      {"????????.???", "NAME.TEXT", false},
       // Without a dot the pattern takes only names without an extension.
       {"README", "readme", true},
       {"README", "README.TXT", false},

@@ -1,0 +1,58 @@
+#include "outbound/busy_flag.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/file.h"
+
+namespace ktb {
+namespace {
+
+enum class Attempt { kTaken, kBusy, kFailed };
+
+// Creates the flag only when no flag of that name exists in any letter case (the lookup
+// finds an existing case variant, and the exclusive create then fails on it). The flag
+// holds our process id, as the mailers write theirs. created is the path made.
+Attempt TryCreate(const std::string& path, std::string& created) {
+  File f = File::Open(path, OpenMode::kCreateNew);
+  if (!f) return f.error() == EEXIST ? Attempt::kBusy : Attempt::kFailed;
+  created = f.path();
+  f.Write(std::to_string(::getpid()) + "\n");
+  return Attempt::kTaken;
+}
+
+void Pause(const BusyWait& wait) {
+  if (wait.pause) {
+    wait.pause(wait.delay);
+  } else {
+    std::this_thread::sleep_for(wait.delay);
+  }
+}
+
+}  // namespace
+
+BusyFlag::BusyFlag(std::string path, const BusyWait& wait) : path_(std::move(path)) {
+  const int attempts = wait.attempts < 1 ? 1 : wait.attempts;
+  for (int i = 0; i < attempts; ++i) {
+    if (i > 0) Pause(wait);
+    std::string created;
+    const Attempt a = TryCreate(path_, created);
+    if (a == Attempt::kTaken) {
+      path_ = std::move(created);
+      held_ = true;
+      return;
+    }
+    // Only a flag held by someone else is worth waiting for.
+    if (a == Attempt::kFailed) return;
+  }
+}
+
+BusyFlag::~BusyFlag() {
+  if (held_) RemoveFile(path_);
+}
+
+}  // namespace ktb

@@ -3,7 +3,7 @@
 
 #include "config/files.h"
 #include "outbound/busy_flag.h"
-#include "outbound/flags.h"
+#include "msgbase/attributes.h"
 #include "outbound/outbound.h"
 #include "outbound/queued_size.h"
 #include "platform/ascii.h"
@@ -14,8 +14,6 @@
 
 namespace ktb {
 namespace {
-
-using namespace outbound_flags;
 
 // The four flavours a flow file can have, as the mailers name them.
 constexpr const char* kFlowExtensions[] = {"flo", "clo", "dlo", "hlo"};
@@ -36,10 +34,10 @@ std::string Hex(int16_t value, int width) {
 // Normal, then each later rule wins: immediate, direct, crash, hold.
 char FlavourLetter(uint16_t attributes, uint16_t extFlags) {
   char c = 'f';
-  if (extFlags & kImmediate) c = 'c';
-  if (extFlags & kDirect) c = 'd';
-  if (attributes & kCrash) c = 'c';
-  if (attributes & kHold) c = 'h';
+  if (extFlags & kExtImmediate) c = 'c';
+  if (extFlags & kExtDirect) c = 'd';
+  if (attributes & kMsgCrash) c = 'c';
+  if (attributes & kMsgHold) c = 'h';
   return c;
 }
 
@@ -48,9 +46,9 @@ std::string FlowExtension(char flavour) { return std::string(1, flavour) + "lo";
 // "#" (truncate after sending) wins over "^" (delete after sending).
 std::string FlowLine(std::string_view file, uint16_t extFlags) {
   std::string line;
-  if (extFlags & kTruncFileSent) {
+  if (extFlags & kExtTruncFile) {
     line = "#";
-  } else if (extFlags & kKillFileSent) {
+  } else if (extFlags & kExtKillFile) {
     line = "^";
   }
   line += file;

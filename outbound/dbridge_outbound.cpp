@@ -1,7 +1,7 @@
 #include <string>
 
 #include "config/files.h"
-#include "outbound/flags.h"
+#include "msgbase/attributes.h"
 #include "outbound/outbound.h"
 #include "outbound/queued_size.h"
 #include "platform/ascii.h"
@@ -10,8 +10,6 @@
 
 namespace ktb {
 namespace {
-
-using namespace outbound_flags;
 
 // Three base-36 digits (0-9, A-Z) of the unsigned 16-bit value; larger numbers lose their
 // leading digits, as D'Bridge names them.
@@ -33,10 +31,10 @@ std::string QueueFileName(const address& dest) {
 
 // Hold, then crash, direct, immediate; normal otherwise.
 char FlavourLetter(uint16_t attributes, uint16_t extFlags) {
-  if (attributes & kHold) return 'H';
-  if (attributes & kCrash) return 'C';
-  if (extFlags & kDirect) return 'D';
-  if (extFlags & kImmediate) return 'I';
+  if (attributes & kMsgHold) return 'H';
+  if (attributes & kMsgCrash) return 'C';
+  if (extFlags & kExtDirect) return 'D';
+  if (extFlags & kExtImmediate) return 'I';
   return 'N';
 }
 
@@ -49,8 +47,8 @@ std::string QueueLine(std::string_view file, uint16_t attributes, uint16_t extFl
     line += file;
   } else {
     char after = ' ';
-    if (extFlags & kKillFileSent) after = 'K';
-    if (extFlags & kTruncFileSent) after = 'T';
+    if (extFlags & kExtKillFile) after = 'K';
+    if (extFlags & kExtTruncFile) after = 'T';
     line += " T ";
     line += file;
     line += ' ';

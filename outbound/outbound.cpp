@@ -1,6 +1,6 @@
 #include "outbound/outbound.h"
 
-#include "outbound/flags.h"
+#include "msgbase/attributes.h"
 #include "platform/path.h"
 
 namespace ktb {
@@ -15,8 +15,8 @@ bool Outbound::Queue(const address&, std::string_view, uint16_t, uint16_t) { ret
 int64_t Outbound::QueuedKilobytes(const address&) { return 0; }
 
 bool IsFileRequest(uint16_t attributes) {
-  return (attributes & outbound_flags::kFileRequest) != 0 &&
-         (attributes & outbound_flags::kFileAttach) == 0;
+  return (attributes & kMsgFileRequest) != 0 &&
+         (attributes & kMsgFileAttached) == 0;
 }
 
 bool HasControlCharacter(std::string_view text) {

@@ -136,10 +136,7 @@ bool MakeDirectories(std::string_view path) {
 
 bool RemoveDirectory(std::string_view path) {
   std::optional<std::string> p = ResolveExisting(path);
-  if (!p) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!p) return false;
   return ::rmdir(p->c_str()) == 0;
 }
 

@@ -27,14 +27,32 @@ int OpenFlags(OpenMode mode) {
   return O_RDONLY;
 }
 
+// Repeats a transfer step (given the count done so far) until n bytes are moved or the
+// step returns 0 (end of file); retries after EINTR. The count moved, or -1 on an error.
+template <typename Step>
+ssize_t TransferAll(int fd, size_t n, Step step) {
+  if (fd < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t r = step(done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 bool OpensExistingOnly(OpenMode mode) { return mode == OpenMode::kRead || mode == OpenMode::kReadWrite; }
 
 bool StatResolved(std::string_view path, struct stat& st) {
   std::optional<std::string> p = ResolveExisting(path);
-  if (!p) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!p) return false;
   return ::stat(p->c_str(), &st) == 0;
 }
 
@@ -139,22 +157,10 @@ File& File::operator=(File&& other) noexcept {
 File::~File() { Close(); }
 
 ssize_t File::ReadAtMost(uint64_t offset, void* buf, size_t n) const {
-  if (fd_ < 0) {
-    errno = EBADF;
-    return -1;
-  }
   auto* p = static_cast<char*>(buf);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    done += static_cast<size_t>(r);
-  }
-  return static_cast<ssize_t>(done);
+  return TransferAll(fd_, n, [&](size_t done) {
+    return ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+  });
 }
 
 bool File::ReadAt(uint64_t offset, void* buf, size_t n) const {
@@ -162,58 +168,21 @@ bool File::ReadAt(uint64_t offset, void* buf, size_t n) const {
 }
 
 bool File::WriteAt(uint64_t offset, const void* buf, size_t n) {
-  if (fd_ < 0) {
-    errno = EBADF;
-    return false;
-  }
   const auto* p = static_cast<const char*>(buf);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(w);
-  }
-  return true;
+  return TransferAll(fd_, n, [&](size_t done) {
+    return ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+  }) == static_cast<ssize_t>(n);
 }
 
 ssize_t File::Read(void* buf, size_t n) {
-  if (fd_ < 0) {
-    errno = EBADF;
-    return -1;
-  }
   auto* p = static_cast<char*>(buf);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::read(fd_, p + done, n - done);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? static_cast<ssize_t>(done) : -1;
-    }
-    if (r == 0) break;
-    done += static_cast<size_t>(r);
-  }
-  return static_cast<ssize_t>(done);
+  return TransferAll(fd_, n, [&](size_t done) { return ::read(fd_, p + done, n - done); });
 }
 
 bool File::Write(const void* buf, size_t n) {
-  if (fd_ < 0) {
-    errno = EBADF;
-    return false;
-  }
   const auto* p = static_cast<const char*>(buf);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::write(fd_, p + done, n - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(w);
-  }
-  return true;
+  return TransferAll(fd_, n, [&](size_t done) { return ::write(fd_, p + done, n - done); }) ==
+         static_cast<ssize_t>(n);
 }
 
 bool File::Seek(uint64_t offset) {
@@ -301,19 +270,13 @@ bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned m
 
 bool RemoveFile(std::string_view path) {
   std::optional<std::string> p = ResolveExisting(path);
-  if (!p) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!p) return false;
   return ::unlink(p->c_str()) == 0;
 }
 
 bool RenameNoReplace(std::string_view from, std::string_view to) {
   std::optional<std::string> src = ResolveExisting(from);
-  if (!src) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!src) return false;
   const std::string dst = ResolveForCreate(to);
   if (::renameat2(AT_FDCWD, src->c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
@@ -330,10 +293,7 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
 
 bool RenameReplace(std::string_view from, std::string_view to) {
   std::optional<std::string> src = ResolveExisting(from);
-  if (!src) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!src) return false;
   const std::string dst = ResolveForCreate(to);
   return ::rename(src->c_str(), dst.c_str()) == 0;
 }
@@ -346,10 +306,7 @@ std::optional<std::time_t> GetFileTime(std::string_view path) {
 
 bool SetFileTime(std::string_view path, std::time_t mtime) {
   std::optional<std::string> p = ResolveExisting(path);
-  if (!p) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!p) return false;
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;  // the access time stays

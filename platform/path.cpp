@@ -53,6 +53,39 @@ std::string AppendComponent(const std::string& base, std::string_view comp) {
   return out;
 }
 
+// The lookup itself: exact first, then component by component without regard to case.
+std::optional<std::string> ResolveNoCase(std::string_view path) {
+  std::string p = ToSlashes(path);
+  if (p.empty() || HasNul(p)) return std::nullopt;
+  if (EntryExists(p)) return p;
+
+  const bool trailing = p.size() > 1 && p.back() == '/';
+  std::string result = p[0] == '/' ? "/" : "";
+  size_t i = 0;
+  while (i < p.size()) {
+    while (i < p.size() && p[i] == '/') ++i;
+    if (i >= p.size()) break;
+    size_t end = p.find('/', i);
+    if (end == std::string::npos) end = p.size();
+    const std::string_view comp = std::string_view(p).substr(i, end - i);
+    i = end;
+    std::string candidate = AppendComponent(result, comp);
+    if (EntryExists(candidate)) {
+      result = std::move(candidate);
+      continue;
+    }
+    std::optional<std::string> found = FindNoCase(result, comp);
+    if (!found) return std::nullopt;
+    result = AppendComponent(result, *found);
+  }
+  if (trailing) {
+    struct stat st;
+    if (::stat(result.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (result.back() != '/') result += '/';
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string ToSlashes(std::string_view path) {
@@ -104,35 +137,9 @@ std::string WithTrailingSeparator(std::string_view path) {
 }
 
 std::optional<std::string> ResolveExisting(std::string_view path) {
-  std::string p = ToSlashes(path);
-  if (p.empty() || HasNul(p)) return std::nullopt;
-  if (EntryExists(p)) return p;
-
-  const bool trailing = p.size() > 1 && p.back() == '/';
-  std::string result = p[0] == '/' ? "/" : "";
-  size_t i = 0;
-  while (i < p.size()) {
-    while (i < p.size() && p[i] == '/') ++i;
-    if (i >= p.size()) break;
-    size_t end = p.find('/', i);
-    if (end == std::string::npos) end = p.size();
-    const std::string_view comp = std::string_view(p).substr(i, end - i);
-    i = end;
-    std::string candidate = AppendComponent(result, comp);
-    if (EntryExists(candidate)) {
-      result = std::move(candidate);
-      continue;
-    }
-    std::optional<std::string> found = FindNoCase(result, comp);
-    if (!found) return std::nullopt;
-    result = AppendComponent(result, *found);
-  }
-  if (trailing) {
-    struct stat st;
-    if (::stat(result.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-    if (result.back() != '/') result += '/';
-  }
-  return result;
+  std::optional<std::string> found = ResolveNoCase(path);
+  if (!found) errno = ENOENT;
+  return found;
 }
 
 std::string ResolveForCreate(std::string_view path) {

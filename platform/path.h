@@ -34,7 +34,7 @@ std::string StripTrailingSeparators(std::string_view path);
 std::string WithTrailingSeparator(std::string_view path);
 
 // The existing file or directory that the path names, found without regard to case;
-// std::nullopt when there is none. Accepts both separators. A relative path is resolved
+// std::nullopt (errno ENOENT) when there is none. Accepts both separators. A relative path is resolved
 // against the current directory and stays relative. A path holding a NUL byte names
 // nothing (the system calls would see only the part before it).
 std::optional<std::string> ResolveExisting(std::string_view path);

@@ -25,8 +25,8 @@ uint32_t NextSequence() {
   static uint32_t counter = 0;
   if (counter == 0) {
     counter = SeedFromClock();
-  } else {
-    ++counter;
+  } else if (++counter == 0) {
+    ++counter;  // 0 means "no identifier": never hand it out on wrap-around
   }
   return counter;
 }

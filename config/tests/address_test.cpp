@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "address_testing.h"
+
 namespace ktb {
 namespace {
 
-address Addr(int zone, int net, int node, int point, std::string domain = {}) {
-  address a;
-  a.zone = static_cast<int16_t>(zone);
-  a.net = static_cast<int16_t>(net);
-  a.node = static_cast<int16_t>(node);
-  a.point = static_cast<int16_t>(point);
-  a.domain = std::move(domain);
-  return a;
-}
+using testing::Addr;
 
 struct ParseCase {
   const char* text;

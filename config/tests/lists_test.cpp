@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "address_testing.h"
+
 namespace ktb {
 namespace {
 
-address Parsed(const char* text) {
-  address a;
-  EXPECT_TRUE(ParseAddress(a, text)) << text;
-  return a;
-}
+using testing::Parsed;
 
 std::vector<std::string> Texts(const AddressList& list) {
   std::vector<std::string> out;

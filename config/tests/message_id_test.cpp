@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "address_testing.h"
+
 namespace ktb {
 namespace {
 
-address Parsed(const char* text) {
-  address a;
-  EXPECT_TRUE(ParseAddress(a, text)) << text;
-  return a;
-}
+using testing::Parsed;
 
 TEST(MessageIdFormat, AddressSpaceAndEightHexDigits) {
   MessageId id;

@@ -9,7 +9,9 @@
 
 namespace ktb {
 
-// DOS attribute bits synthesised for listings.
+// DOS attribute bits synthesised for listings: directory or archive; read-only when no
+// write permission bit is set or this process may not write the entry; hidden for names
+// beginning with '.'.
 constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrHidden = 0x02;
 constexpr uint8_t kAttrDirectory = 0x10;
@@ -34,8 +36,10 @@ enum ListFlags : unsigned {
 };
 
 // Entries of the directory (found without regard to case) whose names match the DOS
-// pattern, sorted by upper-cased name. Names with control characters are left out (no
-// description list or flow file can carry them). A missing directory gives an empty list.
+// pattern, sorted by upper-cased name (then by real name). Names with control characters
+// are left out (no description list or flow file can carry them), and so are devices,
+// pipes, sockets and dangling links. A missing directory gives an empty list; an empty
+// dir is the current directory.
 std::vector<DirEntry> ListDirectory(std::string_view dir, std::string_view pattern = "*.*",
                                     unsigned flags = kListFiles);
 

@@ -70,7 +70,8 @@ bool FileExists(std::string_view path);                     // a regular file
 std::optional<uint64_t> FileSize(std::string_view path);
 std::optional<std::string> ReadWholeFile(std::string_view path);
 // Writes to a temporary file in the same directory, syncs and renames it into place, so a
-// kill never leaves a half-written file. Keeps an existing file's permission bits.
+// kill never leaves a half-written file. Keeps an existing file's permission bits. The
+// temporary is named ".<name>.<random>.tmp" (hidden from listings) and removed on failure.
 bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits = 0644);
 
 bool RemoveFile(std::string_view path);

@@ -12,7 +12,8 @@
 namespace ktb {
 
 // Reads one line at a time: splits at LF, drops one CR before it, stops at the first
-// Ctrl-Z (26). Bytes above 127 pass through unchanged.
+// Ctrl-Z (26). Bytes above 127 pass through unchanged. A last line without a line end is
+// still a line; a read error ends the text as the end of the file does.
 class TextReader {
  public:
   explicit TextReader(std::string_view path);

@@ -30,9 +30,17 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// The entry of dir whose name equals name without regard to case; on a tie the first in
-// byte order, so the choice does not depend on the order readdir happens to return.
-std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name) {
+bool IsDirStat(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string AppendComponent(const std::string& base, std::string_view comp);
+
+// The entry of dir whose name equals name without regard to case (only directories when
+// more components follow); on a tie the first in byte order, so the choice does not depend
+// on the order readdir happens to return.
+std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name, bool wantDir) {
   if (ToUpperAscii(name) == ToLowerAscii(name)) return std::nullopt;  // no case variants
   DirHandle d(::opendir(dir.empty() ? "." : dir.c_str()));
   if (!d) return std::nullopt;
@@ -40,7 +48,9 @@ std::optional<std::string> FindNoCase(const std::string& dir, std::string_view n
   while (const dirent* e = ::readdir(d.get())) {
     std::string_view entry(e->d_name);
     if (!EqualsNoCase(entry, name)) continue;
-    if (!best || entry < std::string_view(*best)) best = std::string(entry);
+    if (best && !(entry < std::string_view(*best))) continue;
+    if (wantDir && !IsDirStat(AppendComponent(dir, entry))) continue;
+    best = std::string(entry);
   }
   return best;
 }
@@ -68,19 +78,20 @@ std::optional<std::string> ResolveNoCase(std::string_view path) {
     size_t end = p.find('/', i);
     if (end == std::string::npos) end = p.size();
     const std::string_view comp = std::string_view(p).substr(i, end - i);
+    const bool last = p.find_first_not_of('/', end) == std::string::npos;
     i = end;
     std::string candidate = AppendComponent(result, comp);
-    if (EntryExists(candidate)) {
+    const bool needDir = !last || trailing;
+    if (needDir ? IsDirStat(candidate) : EntryExists(candidate)) {
       result = std::move(candidate);
       continue;
     }
-    std::optional<std::string> found = FindNoCase(result, comp);
+    std::optional<std::string> found = FindNoCase(result, comp, needDir);
     if (!found) return std::nullopt;
     result = AppendComponent(result, *found);
   }
   if (trailing) {
-    struct stat st;
-    if (::stat(result.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!IsDirStat(result)) return std::nullopt;  // "/" itself
     if (result.back() != '/') result += '/';
   }
   return result;
@@ -165,8 +176,7 @@ bool IsSafeComponent(std::string_view name) {
 
 bool IsDirectory(std::string_view path) {
   std::optional<std::string> p = ResolveExisting(path);
-  struct stat st;
-  return p && ::stat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return p && IsDirStat(*p);
 }
 
 bool IsRegularFile(std::string_view path) {

@@ -35,7 +35,8 @@ std::string WithTrailingSeparator(std::string_view path);
 
 // The existing file or directory that the path names, found without regard to case;
 // std::nullopt (errno ENOENT) when there is none. Accepts both separators. A relative path is resolved
-// against the current directory and stays relative. A path holding a NUL byte names
+// against the current directory and stays relative. Components followed by more of the
+// path (or by a final separator) match directories only. A path holding a NUL byte names
 // nothing (the system calls would see only the part before it).
 std::optional<std::string> ResolveExisting(std::string_view path);
 

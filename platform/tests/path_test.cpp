@@ -179,6 +179,16 @@ TEST_F(ResolveTest, KindTests) {
   EXPECT_TRUE(IsDirectory("/"));
 }
 
+TEST_F(ResolveTest, InnerComponentsMustBeDirectories) {
+  // "only" is a file here and "Only" a directory: a path going on below it means the
+  // directory, whatever its case.
+  WriteRaw(dir_ / "only", "file");
+  EXPECT_EQ(ResolveExisting(dir_ / "only/ONLY.TXT"), dir_ / "Only/only.txt");
+  EXPECT_EQ(ResolveExisting(dir_ / "only/"), dir_ / "Only/");
+  EXPECT_EQ(ResolveExisting(dir_ / "only"), dir_ / "only");
+  EXPECT_EQ(ResolveExisting(dir_ / "ONLY"), dir_ / "Only");  // tie: first in byte order
+}
+
 TEST_F(ResolveTest, NulBytesNameNothing) {
   // Only the part before the NUL would reach the system call.
   const std::string withNul = dir_ / "Only/only.txt" + std::string(1, '\0') + "x";

@@ -1,0 +1,94 @@
+// The program: node directory, one run at a time, start-up, the mode, the finish.
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "config/config_files.h"
+#include "config/general_config.h"
+#include "config/script.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "run/cycle.h"
+#include "run/cycle/test_seams.h"
+#include "run/log.h"
+#include "run/node_lock.h"
+#include "run/utility.h"
+
+namespace ktb {
+namespace {
+
+bool ChangeDirectory(const std::string& dir) {
+  const std::optional<std::string> found = ResolveExisting(dir);
+  return found && ::chdir(found->c_str()) == 0;
+}
+
+ScriptOutput UtilityOutput() {
+  ScriptOutput out;
+  out.console = [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  };
+  out.log = [](std::string_view text) { LogLine(text); };
+  return out;
+}
+
+void RunUtility(RunState& state, const std::vector<std::string>& args) {
+  UtilityCommandLine(state, args, BuiltUtilityWords(), UtilityOutput());
+  state.config->general().ReadRecord(0);  // the utility may have changed the settings
+}
+
+int Run(int argc, char** argv) {
+  std::printf("\nLOADING...\r");
+  std::fflush(stdout);
+  const TestSeams seams = ReadTestSeams();
+  RunState state;
+  state.mode = SelectMode(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  state.startDir = CurrentDirectory();
+  state.programDir = NodeDirectory();
+  if (!ChangeDirectory(state.programDir)) {
+    std::fprintf(stderr, "KTB: cannot work in the node directory %s\n", state.programDir.c_str());
+    return kExitNoNodeDirectory;
+  }
+  const int wait = seams.lockWaitSeconds >= 0 ? seams.lockWaitSeconds : kNodeLockWaitSeconds;
+  NodeLock lock = NodeLock::Acquire(state.programDir, wait);
+  if (lock.result() == NodeLock::Result::kBusy) {
+    std::fprintf(stderr, "KTB: another KTB run keeps %s busy; gave up after %d seconds\n",
+                 state.programDir.c_str(), wait);
+    return kExitBusy;
+  }
+  StartUp(state);
+  ApplyTestSeams(seams, state);
+  if (state.mode == RunMode::kUtility) {
+    RunUtility(state, std::vector<std::string>(argv + 1, argv + argc));
+  } else {
+    RunActivitiesInOrder(state, BuiltActivities());
+    FinishRun(state);
+  }
+  ClearWorkDirectory(state.workDir);
+  ChangeDirectory(state.startDir);
+  state.config.reset();
+  return kExitOk;
+}
+
+}  // namespace
+
+std::string NodeDirectory() {
+  std::string dir = GetEnv("KTB_HOME");
+  if (dir.empty()) dir = CurrentDirectory();
+  dir = ToSlashes(dir);
+  if (!IsAbsolutePath(dir)) dir = JoinPath(CurrentDirectory(), dir);
+  return WithTrailingSeparator(dir);
+}
+
+int KtbMain(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    FatalError(0, 0);
+  }
+}
+
+}  // namespace ktb

@@ -1,0 +1,27 @@
+#include "run/node_lock.h"
+
+#include "platform/path.h"
+#include "platform/system.h"
+
+namespace ktb {
+
+NodeLock NodeLock::Acquire(std::string_view nodeDir, int waitSeconds) {
+  NodeLock n;
+  n.file_ = File::Open(ResolveForCreate(JoinPath(nodeDir, kNodeLockName)), OpenMode::kCreate);
+  if (!n.file_.ok()) return n;  // a read-only node directory: nothing to protect here
+  for (int waited = 0;; ++waited) {
+    n.lock_ = RangeLock(n.file_.fd(), 0, 1);
+    switch (n.lock_.result()) {
+      case LockResult::kLocked: n.result_ = Result::kHeld; return n;
+      case LockResult::kNotSupported:
+      case LockResult::kError: n.result_ = Result::kUnlocked; return n;
+      case LockResult::kBusy: break;
+    }
+    if (waited >= waitSeconds) break;
+    SleepSeconds(1);
+  }
+  n.result_ = Result::kBusy;
+  return n;
+}
+
+}  // namespace ktb

@@ -1,0 +1,115 @@
+// Start-up: the node directory's configuration, the values derived for this run, the
+// new-day decision and the first log line.
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "config/config_files.h"
+#include "config/general_config.h"
+#include "config/script.h"
+#include "platform/dir.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "run/cycle.h"
+#include "run/log.h"
+#include "run/utility.h"
+
+namespace ktb {
+namespace {
+
+constexpr int kInitialZone = 2;
+
+void OpenRecordFiles(RunState& state) {
+  try {
+    state.config = std::make_unique<ConfigFiles>();
+  } catch (const std::bad_alloc&) {
+    FatalError(0, 2);
+  }
+}
+
+void MakeWorkDirectory(RunState& state, const GeneralConfig& g) {
+  state.workDisk = ChooseWorkDisk(g.WorkDisk, state.programDir);
+  MakeDirectory(state.workDisk);  // it may exist already
+  state.workDir = WorkDirectoryOf(state.workDisk);
+  MakeDirectory(state.workDir);
+}
+
+void ParseMainAddress(RunState& state, const GeneralConfig& g) {
+  state.defaultZone = kInitialZone;
+  if (ParseAddressWithZone(state.mainAddress, g.Address, state.defaultZone) &&
+      state.mainAddress.zone != 0)
+    state.defaultZone = state.mainAddress.zone;
+}
+
+void PrintBanner(const GeneralConfig& g) {
+  std::printf("\n");
+  for (const std::string& line : BannerLines()) std::printf("%s\n", line.c_str());
+  std::printf("\n");
+  std::printf("KTB (%s) working on %s (%s)\n", g.Sysop.c_str(), g.Owner.c_str(),
+              g.Address.c_str());
+  std::fflush(stdout);
+}
+
+// Today, the new-day flag and LastRun. A utility run only looks: a nightly "ktb EXPORT"
+// must not use up the day's reindexing, InfoNet and AutoPack.
+void DecideNewDay(RunState& state) {
+  GeneralList& general = state.config->general();
+  state.today = DateStampNow();
+  state.newDay = IsNewDay(general.record().LastRun, state.today);
+  if (state.mode == RunMode::kUtility) return;
+  general.record().LastRun = state.today;
+  general.WriteRecord(0);
+}
+
+void LogRunStart(const RunState& state) {
+  LogLine(FormatText("+ KTB V%s activity start (%ldKb available memory)",
+                     std::string(kVersionText).c_str(), AvailableMemoryKb()));
+  for (const std::string& m : state.config->StateMessages()) LogLine(m);
+}
+
+}  // namespace
+
+RunMode SelectMode(const std::vector<std::string>& args) {
+  if (args.empty()) return RunMode::kNormal;
+  if (args.size() == 1 && (args[0] == "/Q" || args[0] == "/q")) return RunMode::kQuiet;
+  return RunMode::kUtility;
+}
+
+bool IsNewDay(const DateStamp& lastRun, const DateStamp& today) {
+  return lastRun.day != today.day || lastRun.month != today.month || lastRun.year != today.year;
+}
+
+char OutboundKindOf(std::string_view binkley, std::string_view dbridge, std::string& path) {
+  char kind = 'N';
+  path.clear();
+  if (binkley.size() > 2) {
+    kind = 'B';
+    path = ToSlashes(binkley);
+  }
+  if (dbridge.size() > 2) {
+    kind = 'D';
+    path = ToSlashes(dbridge);
+  }
+  return kind;
+}
+
+void StartUp(RunState& state) {
+  OpenRecordFiles(state);
+  const GeneralConfig& g = state.config->general().record();
+  MakeWorkDirectory(state, g);
+  state.logPath = LogPathOf(g.LogFile, state.programDir);
+  SetLogPath(state.logPath);
+  SetLogLevel(g.LogLevel);
+  ParseMainAddress(state, g);
+  state.netmailPath = StripTrailingSeparators(ToSlashes(g.MailPath));
+  PrintBanner(g);
+  state.outboundKind = OutboundKindOf(g.Binkley, g.DBridge, state.outboundPath);
+  state.fileAreas.listName = g.LstName;
+  state.fileAreas.style =
+      DeriveDescriptionStyle(g.AddCounter, g.DCountForm, g.FBBSType, g.FBBSIndent);
+  state.quiet = state.mode == RunMode::kQuiet;
+  DecideNewDay(state);
+  LogRunStart(state);
+}
+
+}  // namespace ktb

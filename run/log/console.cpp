@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/system.h"
 #include "run/log.h"
@@ -108,9 +109,10 @@ void ConsoleWindows::SetTitle(int index, std::string_view text) {
 void ConsoleWindows::ShowFreeMemory() {
   char field[40];
   std::snprintf(field, sizeof field, " %ldKb free ", AvailableMemoryKb());
-  std::string_view text(field);
-  text = text.substr(0, kScreenColumns - kFreeMemoryColumn);  // keep the corner
-  screen_.PutText(kFreeMemoryColumn, 1, text, kTextAttr);
+  // Large memories give long numbers: move the field left rather than over the corner.
+  const int length = static_cast<int>(std::strlen(field));
+  const int column = std::max(2, std::min(kFreeMemoryColumn, kScreenColumns - length));
+  screen_.PutText(column, 1, std::string_view(field).substr(0, kScreenColumns - column), kTextAttr);
 }
 
 void ConsoleWindows::Line(int index, std::string_view text) {

@@ -1,0 +1,181 @@
+#include "platform/screen.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace ktb {
+namespace {
+
+constexpr uint8_t kYellowOnBlue = MakeAttr(kYellow, kBlue);
+
+TEST(ScreenAttr, BackgroundTimesSixteenPlusForeground) {
+  EXPECT_EQ(MakeAttr(kWhite, kRed), 0x4F);
+  EXPECT_EQ(AttrFore(0x4F), kWhite);
+  EXPECT_EQ(AttrBack(0x4F), kRed);
+}
+
+TEST(ScreenCells, OutsideTheScreenIsIgnoredAndReadsBlank) {
+  MemoryScreen s;
+  s.Put(0, 1, Cell{'x', 1});
+  s.Put(81, 1, Cell{'x', 1});
+  s.Put(1, 26, Cell{'x', 1});
+  EXPECT_EQ(s.At(0, 1), Cell{});
+  EXPECT_EQ(s.RowText(1), std::string(80, ' '));
+  s.Put(80, 25, Cell{'z', kYellowOnBlue});
+  EXPECT_EQ(s.At(80, 25), (Cell{'z', kYellowOnBlue}));
+}
+
+TEST(ScreenCells, PutTextStopsAtTheEndOfTheRow) {
+  MemoryScreen s;
+  s.PutText(78, 3, "abcdef", kYellowOnBlue);
+  EXPECT_EQ(s.RowText(3).substr(77), "abc");
+  EXPECT_EQ(s.RowText(4), std::string(80, ' '));
+}
+
+TEST(ScreenCells, SaveAndRestoreARectangle) {
+  MemoryScreen s;
+  s.PutText(10, 5, "hello", kYellowOnBlue);
+  const Rect r{10, 5, 14, 6};
+  const std::vector<Cell> saved = s.Save(r);
+  ASSERT_EQ(saved.size(), 10u);
+  s.Fill(r, Cell{'#', 0x07});
+  EXPECT_EQ(s.RowText(5).substr(9, 5), "#####");
+  s.Restore(r, saved);
+  EXPECT_EQ(s.RowText(5).substr(9, 5), "hello");
+  EXPECT_EQ(s.At(10, 5).attr, kYellowOnBlue);
+  EXPECT_EQ(s.RowText(6).substr(9, 5), "     ");
+}
+
+TEST(ScreenCells, ScrollUpMovesRowsAndBlanksTheLast) {
+  MemoryScreen s;
+  const Rect r{2, 2, 4, 4};
+  s.PutText(2, 2, "aaa", 7);
+  s.PutText(2, 3, "bbb", 7);
+  s.PutText(2, 4, "ccc", 7);
+  s.PutText(1, 3, "X", 7);  // outside the rectangle: stays
+  s.ScrollUp(r, kYellowOnBlue);
+  EXPECT_EQ(s.RowText(2).substr(0, 5), " bbb ");
+  EXPECT_EQ(s.RowText(3).substr(0, 5), "Xccc ");
+  EXPECT_EQ(s.RowText(4).substr(0, 5), "     ");
+  EXPECT_EQ(s.At(3, 4).attr, kYellowOnBlue);
+}
+
+TEST(ScreenWindow, WriteTextWrapsAndScrollsInsideTheWindow) {
+  MemoryScreen s;
+  s.SetWindow(Rect{5, 5, 8, 6});
+  s.SetTextAttr(kYellowOnBlue);
+  s.WriteText("abcdef");
+  EXPECT_EQ(s.RowText(5).substr(4, 4), "abcd");
+  EXPECT_EQ(s.RowText(6).substr(4, 4), "ef  ");
+  EXPECT_EQ(s.WhereX(), 3);
+  EXPECT_EQ(s.WhereY(), 2);
+  s.WriteText("\r\nxy");  // at the bottom: the window scrolls
+  EXPECT_EQ(s.RowText(5).substr(4, 4), "ef  ");
+  EXPECT_EQ(s.RowText(6).substr(4, 4), "xy  ");
+  EXPECT_EQ(s.RowText(4), std::string(80, ' '));
+  EXPECT_EQ(s.RowText(7), std::string(80, ' '));
+}
+
+TEST(ScreenWindow, WithoutScrollingTheCursorStaysOnTheLastRow) {
+  MemoryScreen s;
+  s.SetWindow(Rect{1, 1, 3, 2});
+  s.SetAutoScroll(false);
+  s.WriteText("abc");
+  s.WriteText("def");
+  s.WriteText("g");
+  EXPECT_EQ(s.RowText(1).substr(0, 3), "abc");
+  EXPECT_EQ(s.RowText(2).substr(0, 3), "gef");
+}
+
+TEST(ScreenWindow, GotoOutsideAndEmptyWindowsChangeNothing) {
+  MemoryScreen s;
+  s.SetWindow(Rect{10, 10, 20, 12});
+  s.GotoXY(3, 2);
+  EXPECT_EQ(s.cursorColumn(), 12);
+  EXPECT_EQ(s.cursorRow(), 11);
+  s.GotoXY(12, 1);
+  EXPECT_EQ(s.cursorColumn(), 12);
+  s.SetWindow(Rect{30, 5, 20, 5});
+  EXPECT_EQ(s.window(), (Rect{10, 10, 20, 12}));
+  s.SetWindow(Rect{-5, 0, 200, 99});
+  EXPECT_EQ(s.window(), kWholeScreen);
+}
+
+TEST(ScreenWindow, ClearFillsTheWindowInTheTextAttribute) {
+  MemoryScreen s;
+  s.SetWindow(Rect{2, 2, 3, 3});
+  s.SetTextAttr(kYellowOnBlue);
+  s.ClearWindow();
+  EXPECT_EQ(s.At(2, 2).attr, kYellowOnBlue);
+  EXPECT_EQ(s.At(3, 3).attr, kYellowOnBlue);
+  EXPECT_EQ(s.At(4, 3).attr, Cell{}.attr);
+}
+
+TEST(MemoryScreenKeys, QueuedKeysComeBackInOrder) {
+  MemoryScreen s;
+  EXPECT_FALSE(s.KeyWaiting());
+  EXPECT_EQ(s.ReadKey(), kKeyNone);
+  s.PushText("a\xe9");
+  s.PushKey(kKeyPgDn);
+  EXPECT_TRUE(s.KeyWaiting());
+  EXPECT_EQ(s.ReadKey(), 'a');
+  EXPECT_EQ(s.ReadKey(), 0xe9);
+  EXPECT_EQ(s.ReadKey(), kKeyExtended + 81);
+  EXPECT_FALSE(s.KeyWaiting());
+}
+
+TEST(TerminalScreen, NoneWithoutATerminal) {
+  if (isatty(STDOUT_FILENO)) GTEST_SKIP() << "standard output is a terminal";
+  EXPECT_EQ(OpenTerminalScreen(), nullptr);
+}
+
+// Reads what the child writes to the pseudo-terminal until it ends.
+std::string DrainPty(int fd) {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) break;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+TEST(TerminalScreen, DrawsTextAndReadsKeysOnAPseudoTerminal) {
+  int master = -1;
+  winsize ws{25, 80, 0, 0};
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("TERM", "xterm", 1);
+    std::unique_ptr<Screen> s = OpenTerminalScreen();
+    if (!s) _exit(3);
+    if (OpenTerminalScreen() != nullptr) _exit(4);  // one terminal screen at a time
+    s->PutText(3, 2, "KTB-SCREEN", MakeAttr(kYellow, kBlue));
+    s->Put(1, 1, Cell{cp437::kTopLeft, MakeAttr(kWhite, kBlue)});
+    s->Refresh();
+    const int key = s->ReadKey();
+    s.reset();
+    _exit(key == kKeyUp ? 0 : 5);
+  }
+  usleep(300000);
+  ASSERT_EQ(write(master, "\x1bOA", 3), 3);  // cursor up in keypad mode
+  const std::string out = DrainPty(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(out.find("KTB-SCREEN"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ktb

@@ -59,7 +59,7 @@ TEST(TrailingSeparators, BothSeparatorsNeverTheRoot) {
       {"a/b//", "a/b"}, {"a\\b\\", "a/b"}, {"/", "/"}, {"//", "/"}, {"\\", "/"}, {"a", "a"}};
   for (auto [in, out] : strip) EXPECT_EQ(StripTrailingBackslash(in), out) << in;
   const std::pair<const char*, const char*> with[] = {
-      {"a/b", "a/b/"}, {"a/b///", "a/b/"}, {"a\\b\\", "a/b/"}, {"/", "/"}};
+      {"a/b", "a/b/"}, {"a/b///", "a/b/"}, {"a\\b\\", "a/b/"}, {"/", "/"}, {"", ""}};
   for (auto [in, out] : with) EXPECT_EQ(WithTrailingBackslash(in), out) << in;
 }
 

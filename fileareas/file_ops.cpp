@@ -152,6 +152,8 @@ int CopyFile(std::string_view source, std::string_view destination) {
   struct stat dstStat;
   if (::fstat(out.fd(), &dstStat) != 0) return kFileOpCannotCreate;
   if (SameIdentity(srcStat, dstStat)) return kCopySameFile;
+  // Only a plain file is overwritten (and removed again when the copy fails).
+  if (!S_ISREG(dstStat.st_mode)) return kFileOpCannotCreate;
   int rc = out.Truncate(0) ? CopyContents(in.fd(), out.fd()) : kFileOpWriteError;
   if (rc == 0 && !CopyModificationTime(out.fd(), srcStat)) rc = kFileOpWriteError;
   const std::string written = out.path();

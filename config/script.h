@@ -25,10 +25,12 @@ struct ScriptOutput {
 constexpr int kImportOk = 0;            // imported, every check passed
 constexpr int kImportCannotOpen = -1;   // the script could not be opened; nothing changed
 constexpr int kImportCheckFailed = 1;   // imported; a general check failed (reported)
+constexpr int kImportFilesNotTaken = -2;  // a record file to be rebuilt is not in use
 
-// Empties AREAS, USERS, TEXTS, MACRO, INFONET and GENERAL (the settings in memory stay)
-// once the script is open, imports its lines, writes the settings and runs the checks.
-// Rejected lines are reported and skipped. Passwords are never written to the log.
+// Once the script is open (and every file to be rebuilt is in use), empties AREAS, USERS,
+// TEXTS, MACRO, INFONET and GENERAL (the settings in memory stay, so settings the script
+// does not name keep their values), imports the lines, writes the settings and runs the
+// checks. Rejected lines are reported and skipped. Passwords never reach the log.
 int ImportConfiguration(ConfigFiles& files, std::string_view scriptPath,
                         const ScriptOutput& out);
 

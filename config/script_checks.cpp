@@ -1,0 +1,74 @@
+#include "config/script_checks.h"
+
+#include <unistd.h>
+
+#include <optional>
+
+#include "config/general_config.h"
+#include "config/record_fields.h"
+#include "platform/ascii.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/system.h"
+
+namespace ktb {
+namespace {
+
+constexpr size_t kProgramWordMax = 48;
+
+// The existing regular file the path names (found without regard to case), when the
+// process may execute it.
+bool IsExecutableFile(std::string_view path) {
+  const std::optional<std::string> found = ResolveExisting(path);
+  return found && IsRegularFile(*found) && ::access(found->c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool CommandProgramFound(std::string_view commandSetting) {
+  const size_t start = commandSetting.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  std::string_view word = commandSetting.substr(start);
+  word = word.substr(0, word.find(' '));
+  if (word.size() > kProgramWordMax) word = word.substr(0, kProgramWordMax);
+  if (word.find('/') != std::string_view::npos || word.find('\\') != std::string_view::npos) {
+    return IsExecutableFile(word);
+  }
+  // The current directory is not searched: the shell does not run a bare name from it.
+  const std::string path = GetEnv("PATH");
+  size_t from = 0;
+  for (;;) {
+    const size_t colon = path.find(':', from);
+    const std::string dir =
+        path.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    if (!dir.empty() && IsExecutableFile(JoinPath(dir, word))) return true;
+    if (colon == std::string::npos) return false;
+    from = colon + 1;
+  }
+}
+
+bool SameDirectory(std::string_view a, std::string_view b) {
+  if (EqualsNoCase(StripTrailingSeparators(ToSlashes(a)), StripTrailingSeparators(ToSlashes(b)))) {
+    return true;
+  }
+  const std::optional<std::string> ra = ResolveExisting(a);
+  const std::optional<std::string> rb = ResolveExisting(b);
+  return ra && rb && SameFile(*ra, *rb);
+}
+
+std::string GeneralCheckFailure(const GeneralConfig& config) {
+  if (config.Address.empty()) return "Address not defined !";
+  if (config.MailPath.empty()) return "MailPath not defined !";
+  if (config.FilesIn.empty()) return "FilesIn not defined !";
+  if (config.FilesOut.empty()) return "FilesOut not defined !";
+  if (SameDirectory(config.FilesIn, config.FilesOut)) return "FilesIn equal FilesOut !";
+  if (!CommandProgramFound(config.ShellPack)) {
+    return FormatText("Can't find '%s' !", config.ShellPack.c_str());
+  }
+  if (!CommandProgramFound(config.ShellUnPack)) {
+    return FormatText("Can't find '%s' !", config.ShellUnPack.c_str());
+  }
+  return {};
+}
+
+}  // namespace ktb

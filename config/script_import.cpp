@@ -1,0 +1,342 @@
+// ImportConfiguration: rebuilds the configuration record files from a script.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/areas.h"
+#include "config/commands.h"
+#include "config/config_files.h"
+#include "config/general_config.h"
+#include "config/infonet_areas.h"
+#include "config/macros.h"
+#include "config/script.h"
+#include "config/script_checks.h"
+#include "config/text.h"
+#include "config/texts.h"
+#include "config/users.h"
+#include "platform/ascii.h"
+#include "platform/textfile.h"
+
+namespace ktb {
+namespace {
+
+// What the log shows instead of a password.
+constexpr std::string_view kHidden = "*****";
+constexpr std::string_view kCommandFlagLetters = "NRS";
+
+// How the error report cuts a line into fields, and which of them are passwords.
+struct LineShape {
+  LineShape(std::string text, char sep = ',', std::vector<size_t> passwords = {})
+      : fieldsText(std::move(text)), separator(sep), passwordFields(std::move(passwords)) {}
+
+  std::string fieldsText;
+  char separator;
+  std::vector<size_t> passwordFields;  // 0-based
+
+  bool IsPassword(size_t index) const {
+    for (size_t p : passwordFields) {
+      if (p == index) return true;
+    }
+    return false;
+  }
+};
+
+std::vector<std::string> CutAt(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t cut = text.find(separator, start);
+    parts.emplace_back(text.substr(start, cut == std::string_view::npos ? cut : cut - start));
+    if (cut == std::string_view::npos) return parts;
+    start = cut + 1;
+  }
+}
+
+// The line as the log may show it: the password fields replaced.
+std::string MaskedLine(const std::string& line, const LineShape& shape) {
+  if (shape.passwordFields.empty()) return line;
+  if (shape.separator != ',') {
+    // A password setting: the keyword alone.
+    std::vector<std::string> words;
+    SplitFields(line, ' ', words);
+    return (words.empty() ? std::string() : words.front()) + " " + std::string(kHidden);
+  }
+  // The type character of a record line sits in the first part, so the parts of the
+  // whole line are numbered like the fields.
+  std::vector<std::string> parts = CutAt(line, ',');
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += ',';
+    out += shape.IsPassword(i) && !parts[i].empty() ? std::string(kHidden) : parts[i];
+  }
+  return out;
+}
+
+class Importer {
+ public:
+  Importer(ConfigFiles& files, const ScriptOutput& out) : files_(files), out_(out) {}
+
+  void Line(const std::string& raw);
+  int Finish();
+
+ private:
+  void Say(std::string_view text) const {
+    if (out_.console) out_.console(text);
+  }
+  void Log(std::string_view text) const {
+    if (out_.log) out_.log(text);
+  }
+  // Printed as a line and logged.
+  void SayAndLog(const std::string& console, const std::string& log) const {
+    Say(console + "\n");
+    Log(log);
+  }
+
+  void TextLine(const std::string& line, const std::string& copy);
+  void MacroLine(const std::string& line, const std::string& copy);
+  void AreaLine(const std::string& line, const std::string& copy);
+  void LinkLine(const std::string& line, const std::string& copy);
+  void InfoNetLine(const std::string& line, const std::string& copy);
+  void AdmLine(const std::string& line, const std::string& copy);
+  void UserLine(const std::string& line, const std::string& copy);
+  void WordsLine(const std::string& line, const std::string& copy);
+  int CommandLevelLine(int position, const std::vector<std::string>& words);
+  void Report(int code, const std::string& copy, const LineShape& shape) const;
+  void NoCurrent(std::string_view what, const std::string& copy) const;
+  bool CheckAdministrators();
+
+  ConfigFiles& files_;
+  const ScriptOutput& out_;
+  int lineCount_ = 0;
+  int currentUser_ = -1;
+  int currentArea_ = -1;
+};
+
+// A record line is stored (appended) when its parser accepted it, with or without a
+// warning.
+bool Stored(int code) { return code == 0 || code >= 100; }
+
+void Importer::Line(const std::string& raw) {
+  std::string copy = raw;
+  for (char& c : copy) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  std::string line = copy;
+  NormalizeSpaces(line);
+  ++lineCount_;
+  Say(FormatText("\rImporting cfg line %4d", lineCount_));
+  if (line.empty() || line[0] == ';') return;
+  switch (line[0]) {
+    case '!': return TextLine(line, copy);
+    case '#': return MacroLine(line, copy);
+    case '$': return AreaLine(line, copy);
+    case '@': return LinkLine(line, copy);
+    case '?': return InfoNetLine(line, copy);
+    case '%': return AdmLine(line, copy);
+    default: break;
+  }
+  if (IsDigit(line[0])) return UserLine(line, copy);
+  WordsLine(line, copy);
+}
+
+void Importer::TextLine(const std::string& line, const std::string& copy) {
+  TextList& texts = files_.texts();
+  texts.SetDefaults();
+  const int code = texts.ParseTextLine(line);
+  if (Stored(code)) texts.AppendRecord();
+  Report(code, copy, {line.substr(1)});
+}
+
+void Importer::MacroLine(const std::string& line, const std::string& copy) {
+  std::string name = line.substr(1, line.find(',') == std::string::npos
+                                        ? std::string::npos
+                                        : line.find(',') - 1);
+  NormalizeSpaces(name);
+  if (FindBuiltinCommand(name) >= 0) return Report(-10, copy, {line.substr(1)});
+  MacroList& macros = files_.macros();
+  macros.SetDefaults();
+  const int code = macros.ParseMacroLine(line);
+  if (Stored(code)) macros.AppendRecord();
+  Report(code, copy, {line.substr(1)});
+}
+
+void Importer::AreaLine(const std::string& line, const std::string& copy) {
+  AreaList& areas = files_.areas();
+  areas.SetDefaults();
+  const int code = areas.ParseAreaLine(line);
+  // The links that follow belong to this area; after a refused area line they have none.
+  currentArea_ = Stored(code) ? areas.AppendRecord() : -1;
+  Report(code, copy, {line.substr(1)});
+}
+
+void Importer::LinkLine(const std::string& line, const std::string& copy) {
+  AreaList& areas = files_.areas();
+  if (currentArea_ < 0 || areas.ReadRecord(currentArea_) != 0) {
+    return NoCurrent("No areas defined, error in:", copy);
+  }
+  const int code = areas.SetRouteLink(line, files_.MainZone());
+  if (code == 0) areas.WriteRecord(currentArea_);
+  Report(code, copy, {line.substr(1), ',', {1}});
+}
+
+void Importer::InfoNetLine(const std::string& line, const std::string& copy) {
+  InfoNetList& infoNet = files_.infoNet();
+  infoNet.SetDefaults();
+  const int code = infoNet.ParseInfoNetLine(line);
+  if (Stored(code)) infoNet.AppendRecord();
+  Report(code, copy, {line.substr(1)});
+}
+
+void Importer::AdmLine(const std::string& line, const std::string& copy) {
+  UserList& users = files_.users();
+  if (currentUser_ < 0 || users.ReadRecord(currentUser_) != 0) {
+    return NoCurrent("No user defined, error in:", copy);
+  }
+  const int code = users.SetAdmEntry(line.substr(1));
+  if (code == 0) users.WriteRecord(currentUser_);
+  Report(code, copy, {line.substr(1)});
+}
+
+void Importer::UserLine(const std::string& line, const std::string& copy) {
+  UserList& users = files_.users();
+  users.SetDefaults();
+  const int code = users.ParseUserLine(line);
+  // The adm lines that follow belong to this user; after a refused user line to none.
+  currentUser_ = Stored(code) ? users.AppendRecord() : -1;
+  Report(code, copy, {line, ',', {2, 11}});
+}
+
+void Importer::WordsLine(const std::string& line, const std::string& copy) {
+  std::vector<std::string> words;
+  SplitFields(line, ' ', words);
+  const int command = FindBuiltinCommand(words.front());
+  if (command >= 0) return Report(CommandLevelLine(command, words), copy, {line, ' '});
+
+  // A setting keeps the blanks inside its value (a counter form such as "[  0]").
+  const int result = files_.general().ApplySettingLine(copy);
+  const int code = result == 102 ? 102 : (result != 0 && result < 100 ? 1 : 0);
+  LineShape shape{line, ' '};
+  const int setting = FindSetting(words.front());
+  if (setting >= 0 && GeneralSettings()[setting].kind == SettingKind::kPassword) {
+    shape.passwordFields = {1};
+  }
+  Report(code, copy, shape);
+}
+
+// "name Clvl flag": the command's level and flag in CMDS.KTB.
+int Importer::CommandLevelLine(int position, const std::vector<std::string>& words) {
+  if (words.size() < 3) return 1;
+  if (words.size() > 3) return 3;
+  long clvl = 0;
+  if (!ParseNumberField(words[1], 0, 255, clvl)) return 2;
+  char flag = 0;
+  if (!ParseLetterField(words[2], kCommandFlagLetters, flag)) return 3;
+  files_.commands().SetCommandLevel(position, static_cast<uint8_t>(clvl), flag);
+  return 0;
+}
+
+void Importer::NoCurrent(std::string_view what, const std::string& copy) const {
+  Say("\n" + std::string(what) + "\n" + copy + "\n");
+}
+
+void Importer::Report(int code, const std::string& copy, const LineShape& shape) const {
+  if (code == 0) return;
+  Say("\n");
+  const std::string logLine = MaskedLine(copy, shape);
+  auto headed = [&](const char* head) {
+    SayAndLog(head, head);
+    SayAndLog(copy, logLine);
+  };
+  auto withLine = [&](const char* format) {
+    SayAndLog(FormatText(format, copy.c_str()), FormatText(format, logLine.c_str()));
+  };
+  switch (code) {
+    case 101: return headed("! Warning, file doesn't exist:");
+    case 102: return headed("! Warning, dir doesn't exist:");
+    case 103: return headed("! Warning, empty field:");
+    case -1: return withLine("* Too few arguments in line: %s");
+    case -2: return withLine("* Too many arguments in line: %s");
+    case -10: return withLine("* Reserved keyword, error in line: %s");
+    case -20: return withLine("* Too many links, error in line: %s");
+    case -30: return withLine("* Too many areas adm, error in line: %s");
+    default: break;
+  }
+  if (code < 1 || code >= 100) return withLine("* Error in line: %s");
+  std::vector<std::string> fields;
+  SplitFields(shape.fieldsText, shape.separator, fields);
+  size_t named = static_cast<size_t>(code);
+  if (named > fields.size()) {
+    SayAndLog("Internal Error: Error-Reference !!!!!", "Internal Error: Error-Reference !!!!!");
+    named = 1;
+  }
+  const std::string field = fields.empty() ? std::string() : fields[named - 1];
+  const std::string logField = shape.IsPassword(named - 1) ? std::string(kHidden) : field;
+  SayAndLog(FormatText("* Error in %s, line:", field.c_str()),
+            FormatText("* Error in %s, line:", logField.c_str()));
+  SayAndLog(copy, logLine);
+}
+
+int Importer::Finish() {
+  GeneralList& general = files_.general();
+  general.WriteRecord(0);
+  Say("\nChecking general cfg...\n");
+  const std::string failure = GeneralCheckFailure(general.record());
+  if (!failure.empty()) {
+    Say("\n* " + failure + "\n");
+    Log("* " + failure);
+    return kImportCheckFailed;
+  }
+  Say("Checking area administrators...\n");
+  CheckAdministrators();
+  return kImportOk;
+}
+
+bool Importer::CheckAdministrators() {
+  UserList& users = files_.users();
+  AreaList& areas = files_.areas();
+  bool allDefined = true;
+  for (int pos = 0; pos < users.count(); ++pos) {
+    if (users.ReadRecord(pos) != 0 || users.IsDeleted()) continue;
+    const UserRecord user = users.record();
+    for (const AdmEntry& adm : user.adm) {
+      if (adm.tag.empty() || areas.FindByLookup1(std::string_view(adm.tag)) >= 0) continue;
+      const std::string warning =
+          FormatText("! Warning: user %s %s -> undefined $%s area !", user.address.c_str(),
+                     user.name.c_str(), adm.tag.c_str());
+      SayAndLog(warning, warning);
+      allDefined = false;
+    }
+  }
+  return allDefined;
+}
+
+}  // namespace
+
+int ImportConfiguration(ConfigFiles& files, std::string_view scriptPath,
+                        const ScriptOutput& out) {
+  // The script is opened before anything is emptied: a missing or unreadable script must
+  // not leave the node without its configuration.
+  TextReader reader(scriptPath);
+  if (!reader.ok()) {
+    if (out.console) out.console("Can't open file !\n");
+    if (out.log) out.log("Can't open file !");
+    return kImportCannotOpen;
+  }
+  RecordList* rebuilt[] = {&files.areas(), &files.users(),   &files.texts(),
+                           &files.macros(), &files.infoNet(), &files.general()};
+  for (RecordList* list : rebuilt) {
+    if (list->usable()) continue;
+    if (out.console) out.console(list->StateMessage() + "\n");
+    if (out.log) out.log(list->StateMessage());
+    return kImportFilesNotTaken;
+  }
+  for (RecordList* list : rebuilt) list->CreateEmpty();
+
+  Importer importer(files, out);
+  std::string raw;
+  while (reader.ReadLine(raw)) importer.Line(raw);
+  return importer.Finish();
+}
+
+}  // namespace ktb

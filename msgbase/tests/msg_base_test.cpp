@@ -1,0 +1,534 @@
+#include "msgbase/message_base.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "msgbase/attributes.h"
+#include "msgbase/kludges.h"
+#include "msgbase/tests/support/msg_test_util.h"
+
+namespace ktb {
+namespace {
+
+using msgtest::Entries;
+using msgtest::Exists;
+using msgtest::GetFile;
+using msgtest::HandHeader;
+using msgtest::HandHeaderBytes;
+using msgtest::PutFile;
+using msgtest::ScratchDir;
+
+// A stored message whose subject names its file, so a read shows which file it came from.
+void PutMessage(const std::string& dir, const std::string& name, std::string_view text = "Text\r\n") {
+  HandHeader h;
+  h.subject = name;
+  PutFile(dir + "/" + name, HandHeaderBytes(h) + std::string(text));
+}
+
+std::vector<uint32_t> Numbers(std::initializer_list<uint32_t> n) { return n; }
+
+class MsgBaseTest : public ::testing::Test {
+ protected:
+  std::string Dir() const { return scratch_.path(); }
+  std::string File(std::string_view name) const { return scratch_ / name; }
+  bool Open(uint8_t kind = kKindNet, uint16_t capacity = kBaseCapacity) {
+    return base_.OpenMsg(Dir(), work_, kind, capacity);
+  }
+
+  ScratchDir scratch_;
+  Message work_;
+  MessageBase base_;
+};
+
+TEST_F(MsgBaseTest, OpenFailsWithoutADirectory) {
+  EXPECT_FALSE(base_.OpenMsg(File("missing"), work_, kKindNet));
+  PutFile(File("plain"), "x");
+  EXPECT_FALSE(base_.OpenMsg(File("plain"), work_, kKindNet));
+  EXPECT_FALSE(base_.isOpen());
+  EXPECT_EQ(base_.format(), MsgFormat::kNone);
+}
+
+TEST_F(MsgBaseTest, OpenFindsTheDirectoryWithoutRegardToCaseAndBothSeparators) {
+  scratch_.MakeDir("NetMail");
+  PutMessage(File("NetMail"), "3.msg");
+  EXPECT_TRUE(base_.OpenMsg(Dir() + "\\netmail\\", work_, kKindNet));
+  EXPECT_EQ(base_.count(), 1);
+  EXPECT_EQ(base_.path().back(), '/');
+}
+
+TEST_F(MsgBaseTest, ListsNumberedFilesInOrderAndIgnoresOthers) {
+  for (const char* n : {"12.MSG", "1.MSG", "5.MSG", "7.msg", "README.MSG", "1A.MSG", "0.MSG",
+                        "2000.MSG", "1999.MSG", "3.TXT", "LASTREAD"})
+    PutMessage(Dir(), n);
+  scratch_.MakeDir("4.MSG");  // a directory is no message
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(base_.numbers(), Numbers({1, 5, 7, 12, 1999}));
+  EXPECT_EQ(base_.count(), 5);
+}
+
+TEST_F(MsgBaseTest, EmptyDirectory) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(base_.count(), 0);
+  EXPECT_EQ(base_.current(), 0);
+  EXPECT_FALSE(base_.ReadCurrent());
+  EXPECT_EQ(base_.current(), 0);
+  EXPECT_EQ(base_.CurrentNumber(), 0u);
+}
+
+TEST_F(MsgBaseTest, FirstMessageOfAnEmptyBaseIsNumberTwo) {
+  ASSERT_TRUE(Open());
+  Message m;
+  m.subject = "first";
+  ASSERT_TRUE(base_.AppendMessage(m));
+  EXPECT_EQ(base_.numbers(), Numbers({2}));
+  // Linux tossers look for lower-case names.
+  EXPECT_EQ(Entries(Dir()), std::vector<std::string>({"2.msg"}));
+}
+
+TEST_F(MsgBaseTest, AppendFollowsTheLastNumberAndTheNameCaseInUse) {
+  for (const char* n : {"1.MSG", "5.MSG", "12.MSG"}) PutMessage(Dir(), n);
+  ASSERT_TRUE(Open());
+  Message m;
+  ASSERT_TRUE(base_.AppendMessage(m));
+  EXPECT_EQ(base_.numbers(), Numbers({1, 5, 12, 13}));
+  EXPECT_TRUE(Exists(File("13.MSG")));
+}
+
+TEST_F(MsgBaseTest, AppendNeverReplacesAFileAnotherProgramWrote) {
+  PutMessage(Dir(), "2.msg");
+  ASSERT_TRUE(Open());
+  PutMessage(Dir(), "3.msg");  // a tosser wrote it after the listing
+  PutMessage(Dir(), "4.MSG");  // and this one in the other case
+  const std::string tossed = GetFile(File("3.msg"));
+  Message m;
+  m.subject = "ours";
+  ASSERT_TRUE(base_.AppendMessage(m));
+  EXPECT_EQ(base_.numbers(), Numbers({2, 5}));
+  EXPECT_EQ(GetFile(File("3.msg")), tossed);
+  EXPECT_FALSE(Exists(File("4.msg")));
+  EXPECT_TRUE(Exists(File("5.msg")));
+}
+
+TEST_F(MsgBaseTest, UnlistedHighNumbersArePassedOver) {
+  // With a list of 10, numbers 1 to 9 are seen; 10.msg exists but is not listed.
+  PutMessage(Dir(), "9.msg");
+  PutMessage(Dir(), "10.msg");
+  ASSERT_TRUE(Open(kKindNet, 10));
+  EXPECT_EQ(base_.numbers(), Numbers({9}));
+  const std::string before = GetFile(File("10.msg"));
+  Message m;
+  ASSERT_TRUE(base_.AppendMessage(m));
+  EXPECT_EQ(base_.numbers(), Numbers({9, 11}));
+  EXPECT_EQ(GetFile(File("10.msg")), before);
+  base_.Close();
+  ASSERT_TRUE(Open(kKindNet, 10));
+  EXPECT_EQ(base_.numbers(), Numbers({9}));  // 11 is beyond the list again
+}
+
+TEST_F(MsgBaseTest, ListIsCutAtItsCapacityAndAFullListTakesNoMore) {
+  for (int i = 1; i <= 8; ++i) PutMessage(Dir(), std::to_string(i) + ".msg");
+  ASSERT_TRUE(Open(kKindNet, 5));
+  EXPECT_EQ(base_.numbers(), Numbers({1, 2, 3, 4}));
+  Message m;
+  ASSERT_TRUE(base_.AppendMessage(m));  // 5 exists: the next free number is 9
+  EXPECT_EQ(base_.numbers(), Numbers({1, 2, 3, 4, 9}));
+  EXPECT_FALSE(base_.AppendMessage(m));
+  EXPECT_EQ(base_.count(), 5);
+}
+
+TEST_F(MsgBaseTest, LastreadPutsCurrentOnTheMessageAtOrBelowIt) {
+  for (const char* n : {"3.msg", "7.msg", "9.msg"}) PutMessage(Dir(), n);
+  struct Case {
+    std::string bytes;
+    uint16_t current;
+  };
+  const Case cases[] = {
+      {std::string("\x05\x00", 2), 1},  // between 3 and 7
+      {std::string("\x07\x00", 2), 2},
+      {std::string("\x02\x00", 2), 0},  // below the first
+      {std::string("\x10\x00", 2), 3},  // above the last
+      {std::string("\xFF\xFF", 2), 0},  // -1 when taken as a signed word
+      {std::string("\x09", 1), 0},      // too short
+  };
+  for (const Case& c : cases) {
+    PutFile(File("lastread"), c.bytes);  // found without regard to case
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(base_.current(), c.current) << int(c.bytes[0]);
+  }
+  std::remove(File("lastread").c_str());
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(base_.current(), 0);
+  ASSERT_TRUE(base_.ReadCurrent());
+  EXPECT_EQ(base_.current(), 1);
+  EXPECT_EQ(work_.subject, "3.msg");
+}
+
+TEST_F(MsgBaseTest, GoTo) {
+  for (const char* n : {"3.msg", "7.msg"}) PutMessage(Dir(), n);
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(base_.GoTo(2));
+  EXPECT_EQ(base_.CurrentNumber(), 7u);
+  EXPECT_FALSE(base_.GoTo(65501));
+  EXPECT_FALSE(base_.GoTo(3));
+  EXPECT_EQ(base_.current(), 2);
+  EXPECT_TRUE(base_.GoTo(0));
+  ASSERT_TRUE(base_.ReadCurrent());
+  EXPECT_EQ(base_.current(), 1);
+}
+
+TEST_F(MsgBaseTest, ReadsAHandBuiltNetmail) {
+  HandHeader h;
+  h.from = std::string("John Doe\0\x3F\xF7\xBD", 12);
+  h.to = "KTB";
+  h.subject = std::string("Password here\0\0\0bR\xB7", 19);
+  h.date = "01 Feb 05  10:11:12";
+  h.timesRead = 2;
+  h.destNode = 1042;
+  h.origNode = 100;
+  h.cost = 7;
+  h.origNet = 5020;
+  h.destNet = 5021;
+  h.replyTo = 3;
+  h.attribute = kMsgPrivate | kMsgLocal | kMsgCrash;
+  h.nextReply = 9;
+  std::string bytes = HandHeaderBytes(h);
+  bytes[176] = '\x02';  // zones and points some tossers keep in the fill bytes
+  bytes[178] = '\x02';
+  bytes += "\x01INTL 2:5021/1042 2:5020/100\r\x01" "FMPT 7\r\x01MSGID: 2:5020/100.7 abcd1234\r"
+           "\x01" "FLAGS DIR\rLine one\r\nLine two\r\n--- Tosser 1.0\r";
+  PutFile(File("5.msg"), bytes);
+  PutMessage(Dir(), "3.msg");
+  PutMessage(Dir(), "9.msg");
+  ASSERT_TRUE(Open());
+  base_.SetDefaultZone(1);
+  ASSERT_TRUE(base_.GoTo(2));
+  ASSERT_TRUE(base_.ReadCurrent());
+  EXPECT_EQ(work_.from, "John Doe");
+  EXPECT_EQ(work_.to, "KTB");
+  EXPECT_EQ(work_.subject, "Password here");
+  EXPECT_EQ(work_.date.year, 2005);
+  EXPECT_EQ(work_.date.month, 2);
+  EXPECT_EQ(work_.date.second, 12);
+  EXPECT_EQ(work_.timesRead, 2);
+  EXPECT_EQ(work_.cost, 7);
+  EXPECT_EQ(work_.orig.zone, 2);
+  EXPECT_EQ(work_.orig.net, 5020);
+  EXPECT_EQ(work_.orig.node, 100);
+  EXPECT_EQ(work_.orig.point, 7);
+  EXPECT_EQ(work_.dest.zone, 2);
+  EXPECT_EQ(work_.dest.net, 5021);
+  EXPECT_EQ(work_.dest.node, 1042);
+  EXPECT_EQ(work_.attributes, kMsgPrivate | kMsgLocal | kMsgCrash);
+  EXPECT_EQ(work_.extFlags, kExtDirect);
+  EXPECT_EQ(work_.msgId.seq, 0xabcd1234u);
+  EXPECT_EQ(work_.tearLine, "Tosser 1.0");
+  EXPECT_EQ(work_.replyTo, 1);  // number 3 is index 1
+  EXPECT_EQ(work_.firstReply, 3);
+  EXPECT_EQ(work_.replyCount, 1);
+  EXPECT_NE(work_.text.find("\rLine one\rLine two\r--- Tosser 1.0\r"), std::string::npos);
+  EXPECT_EQ(work_.text.find('\n'), std::string::npos);
+}
+
+TEST_F(MsgBaseTest, EchomailTakesAddressesOnlyFromKludgesAndDefaultZone) {
+  HandHeader h;
+  h.origNet = 5020;
+  h.origNode = 100;
+  h.destNet = 1;
+  h.destNode = 2;
+  PutFile(File("2.msg"), HandHeaderBytes(h) + "Hello\r * Origin: Somewhere (3:33/44)\r");
+  ASSERT_TRUE(Open(kKindEcho));
+  base_.SetDefaultZone(2);
+  ASSERT_TRUE(base_.ReadCurrent());
+  EXPECT_EQ(work_.orig.zone, 3);
+  EXPECT_EQ(work_.orig.net, 33);
+  EXPECT_EQ(work_.orig.node, 44);
+  EXPECT_EQ(work_.dest.net, 0);
+  EXPECT_EQ(work_.dest.zone, 2);  // still empty: the default zone
+  EXPECT_EQ(work_.originText, "Somewhere ");
+}
+
+TEST_F(MsgBaseTest, ReadPassesOverVanishedFilesAndReportsWhereItLanded) {
+  for (int i = 1; i <= 4; ++i) PutMessage(Dir(), std::to_string(i) + ".msg");
+  ASSERT_TRUE(Open());
+  std::remove(File("2.msg").c_str());
+  std::remove(File("3.msg").c_str());
+  ASSERT_TRUE(base_.GoTo(2));
+  ASSERT_TRUE(base_.ReadCurrent());
+  EXPECT_EQ(base_.current(), 4);
+  EXPECT_EQ(work_.subject, "4.msg");
+  // At the end the walk turns round.
+  std::remove(File("4.msg").c_str());
+  ASSERT_TRUE(base_.GoTo(4));
+  ASSERT_TRUE(base_.ReadCurrent());
+  EXPECT_EQ(base_.current(), 1);
+  EXPECT_EQ(work_.subject, "1.msg");
+}
+
+TEST_F(MsgBaseTest, ReadFailsAfterOneFullCircleFromAnyStart) {
+  for (int i = 1; i <= 4; ++i) PutMessage(Dir(), std::to_string(i) + ".msg");
+  PutFile(File("5.msg"), "short header");
+  ASSERT_TRUE(Open());
+  for (int i = 1; i <= 4; ++i) std::remove(File(std::to_string(i) + ".msg").c_str());
+  for (uint32_t start = 1; start <= 5; ++start) {
+    ASSERT_TRUE(base_.GoTo(start));
+    EXPECT_FALSE(base_.ReadCurrent()) << start;
+    // ... and again with the direction the last walk left behind.
+    ASSERT_TRUE(base_.GoTo(start));
+    EXPECT_FALSE(base_.ReadCurrent()) << start;
+  }
+}
+
+TEST_F(MsgBaseTest, ABaseWithoutDirectionDoesNotWalk) {
+  MessageBase still(0);
+  PutMessage(Dir(), "1.msg");
+  PutMessage(Dir(), "2.msg");
+  ASSERT_TRUE(still.OpenMsg(Dir(), work_, kKindNet));
+  std::remove(File("1.msg").c_str());
+  EXPECT_FALSE(still.ReadCurrent());
+  EXPECT_EQ(still.current(), 1);
+}
+
+TEST_F(MsgBaseTest, ReadSummaryTouchesNeitherCurrentNorTheWorkMessage) {
+  HandHeader h;
+  h.from = "From";
+  h.to = "To";
+  h.subject = "Subj";
+  h.attribute = 0x1234;
+  PutFile(File("4.msg"), HandHeaderBytes(h));
+  PutMessage(Dir(), "8.msg");
+  ASSERT_TRUE(Open());
+  work_.subject = "untouched";
+  MessageSummary s;
+  ASSERT_TRUE(base_.ReadSummary(1, s));
+  EXPECT_EQ(s.from, "From");
+  EXPECT_EQ(s.to, "To");
+  EXPECT_EQ(s.subject, "Subj");
+  EXPECT_EQ(s.attributes, 0x1234);
+  EXPECT_EQ(s.extFlags, 0);
+  EXPECT_EQ(base_.current(), 0);
+  EXPECT_EQ(work_.subject, "untouched");
+  EXPECT_FALSE(base_.ReadSummary(0, s));
+  EXPECT_FALSE(base_.ReadSummary(3, s));
+  std::remove(File("8.msg").c_str());
+  EXPECT_FALSE(base_.ReadSummary(2, s));
+}
+
+TEST_F(MsgBaseTest, SetAttributesChangesOnlyTheAttributeWord) {
+  HandHeader h;
+  h.from = std::string("Name\0garbage", 12);
+  h.attribute = kMsgPrivate | kMsgLocal | 0x8000;
+  std::string bytes = HandHeaderBytes(h) + "Body\r";
+  bytes[180] = '\x07';
+  PutFile(File("2.msg"), bytes);
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(base_.ReadCurrent());
+  ASSERT_TRUE(base_.SetAttributes(1, work_.attributes | kMsgReceived, kExtDirect));
+  std::string expected = bytes;
+  expected[186] = static_cast<char>((kMsgPrivate | kMsgReceived) & 0xFF);
+  expected[187] = static_cast<char>((kMsgLocal | 0x8000) >> 8);
+  EXPECT_EQ(GetFile(File("2.msg")), expected);
+  std::remove(File("2.msg").c_str());
+  EXPECT_FALSE(base_.SetAttributes(1, 0, 0));
+  EXPECT_FALSE(base_.SetAttributes(2, 0, 0));
+}
+
+TEST_F(MsgBaseTest, DeleteCurrent) {
+  for (const char* n : {"2.msg", "4.msg", "6.msg"}) PutMessage(Dir(), n);
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(base_.GoTo(3));
+  ASSERT_TRUE(base_.DeleteCurrent());
+  EXPECT_EQ(base_.numbers(), Numbers({2, 4}));
+  EXPECT_EQ(base_.current(), 2);  // cut to the new count
+  EXPECT_FALSE(Exists(File("6.msg")));
+  ASSERT_TRUE(base_.GoTo(1));
+  ASSERT_TRUE(base_.DeleteCurrent());
+  EXPECT_EQ(base_.numbers(), Numbers({4}));
+  EXPECT_EQ(base_.current(), 1);
+  std::remove(File("4.msg").c_str());
+  EXPECT_FALSE(base_.DeleteCurrent());  // a vanished file: the list stays
+  EXPECT_EQ(base_.count(), 1);
+  ASSERT_TRUE(base_.GoTo(0));
+  EXPECT_FALSE(base_.DeleteCurrent());
+}
+
+TEST_F(MsgBaseTest, WrittenFileIsTheHeaderAndTheTextWithCrLf) {
+  ASSERT_TRUE(Open(kKindLocal));
+  Message m;
+  m.from = "KTB";
+  m.to = "Sysop";
+  m.subject = "Report";
+  m.date.year = 2026;
+  m.date.month = 3;
+  m.date.day = 5;
+  m.date.hour = 7;
+  m.date.minute = 8;
+  m.date.second = 9;
+  m.timesRead = 1;
+  m.cost = 4;
+  m.orig.net = 5020;
+  m.orig.node = 1042;
+  m.dest.net = static_cast<int16_t>(40000);
+  m.dest.node = 100;
+  m.attributes = kMsgLocal | kMsgPrivate;
+  m.text = "Hello\rWorld\r";
+  ASSERT_TRUE(base_.AppendMessage(m));
+
+  HandHeader h;
+  h.from = "KTB";
+  h.to = "Sysop";
+  h.subject = "Report";
+  h.date = "05 Mar 26  07:08:09";
+  h.timesRead = 1;
+  h.cost = 4;
+  h.origNet = 5020;
+  h.origNode = 1042;
+  h.destNet = 40000;
+  h.destNode = 100;
+  h.attribute = kMsgLocal | kMsgPrivate;
+  EXPECT_EQ(GetFile(File("2.msg")), HandHeaderBytes(h) + "Hello\r\nWorld\r\n");
+}
+
+TEST_F(MsgBaseTest, NetmailIsWrittenWithItsKludgesAndReadsBackTheSame) {
+  PutMessage(Dir(), "2.msg");
+  ASSERT_TRUE(Open());
+  Message m;
+  m.from = "KTB";
+  m.to = "John Doe";
+  m.subject = "KTB report message. (1/1)";
+  m.date.year = 2005;
+  m.date.month = 11;
+  m.date.day = 30;
+  m.orig.zone = 2;
+  m.orig.net = 5020;
+  m.orig.node = 1042;
+  m.dest.zone = 2;
+  m.dest.net = 5020;
+  m.dest.node = 100;
+  m.dest.point = 7;
+  m.attributes = kMsgPrivate | kMsgLocal;
+  m.msgId.addr = m.orig;
+  m.msgId.seq = 0x01020304;
+  m.tearLine = "KTB V3.10";
+  m.replyTo = 1;
+  m.text = "\x01" "FLAGS OLD\rSEEN-BY: 1/1\rAnswer\r";
+  ASSERT_TRUE(base_.AppendMessage(m));
+  const std::string file = GetFile(File("3.msg"));
+  ASSERT_GE(file.size(), 190u);
+  EXPECT_EQ(file.substr(184, 2), std::string("\x02\x00", 2));  // reply-to: number of index 1
+  EXPECT_EQ(file.substr(190),
+            "\x01INTL 2:5020/100 2:5020/1042\r\n\x01TOPT 7\r\n\x01" "FLAGS PVT\r\n"
+            "\x01MSGID: 2:5020/1042 01020304\r\nAnswer\r\n\r\n--- KTB V3.10\r\n");
+
+  ASSERT_TRUE(base_.GoTo(2));
+  ASSERT_TRUE(base_.ReadCurrent());
+  EXPECT_EQ(work_.to, "John Doe");
+  EXPECT_EQ(work_.date.year, 2005);
+  EXPECT_EQ(work_.dest.point, 7);
+  EXPECT_EQ(work_.orig.node, 1042);
+  EXPECT_EQ(work_.msgId.seq, 0x01020304u);
+  EXPECT_EQ(work_.replyTo, 1);
+  EXPECT_EQ(MessageFingerprint(work_), MessageFingerprint(m));
+}
+
+TEST_F(MsgBaseTest, RewriteCurrentReplacesTheMessageUnderItsNumber) {
+  PutMessage(Dir(), "2.msg");
+  PutMessage(Dir(), "3.msg");
+  ASSERT_TRUE(Open(kKindLocal));
+  ASSERT_TRUE(base_.GoTo(2));
+  ASSERT_TRUE(base_.ReadCurrent());
+  work_.subject = "changed";
+  ASSERT_TRUE(base_.RewriteCurrent());
+  EXPECT_EQ(base_.numbers(), Numbers({2, 3}));
+  EXPECT_EQ(Entries(Dir()), std::vector<std::string>({"2.msg", "3.msg"}));
+  MessageSummary s;
+  ASSERT_TRUE(base_.ReadSummary(2, s));
+  EXPECT_EQ(s.subject, "changed");
+  ASSERT_TRUE(base_.GoTo(0));
+  EXPECT_FALSE(base_.RewriteCurrent());
+}
+
+TEST_F(MsgBaseTest, ClosedBaseRefusesEverything) {
+  MessageSummary s;
+  Message m;
+  EXPECT_FALSE(base_.GoTo(0));
+  EXPECT_FALSE(base_.ReadCurrent());
+  EXPECT_FALSE(base_.ReadSummary(1, s));
+  EXPECT_FALSE(base_.AppendMessage(m));
+  EXPECT_FALSE(base_.RewriteCurrent());
+  EXPECT_FALSE(base_.DeleteCurrent());
+  EXPECT_FALSE(base_.SetAttributes(1, 0, 0));
+  EXPECT_FALSE(base_.Lock());
+  PutMessage(Dir(), "2.msg");
+  ASSERT_TRUE(Open());
+  base_.Close();
+  EXPECT_FALSE(base_.isOpen());
+  EXPECT_EQ(base_.count(), 0);
+  EXPECT_FALSE(base_.ReadCurrent());
+}
+
+TEST_F(MsgBaseTest, LockIsOnlyAFlagForThisFormat) {
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(base_.Lock());
+  EXPECT_TRUE(base_.locked());
+  base_.Unlock();
+  EXPECT_FALSE(base_.locked());
+}
+
+// Writes fail once a file would grow past this many bytes, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit r = old_;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int);
+};
+
+TEST_F(MsgBaseTest, AFailedWriteLeavesNoHalfMessage) {
+  PutMessage(Dir(), "2.msg");
+  ASSERT_TRUE(Open(kKindLocal));
+  Message m;
+  AddLine(m, "\x01" "CHRS: GERMAN 1");
+  AddLine(m, std::string(300, '['));
+  const std::string before = m.text;
+  for (rlim_t limit : {rlim_t{100}, rlim_t{250}}) {  // inside the header, inside the text
+    bool ok = true;
+    {
+      FileSizeLimit full(limit);
+      ok = base_.AppendMessage(m);
+    }
+    EXPECT_FALSE(ok) << limit;
+    EXPECT_EQ(base_.numbers(), Numbers({2})) << limit;
+    EXPECT_EQ(Entries(Dir()), std::vector<std::string>({"2.msg"})) << limit;
+    EXPECT_EQ(m.text.substr(m.text.size() - before.size()), before);  // converted back
+  }
+  // A rewrite that fails keeps the old message whole.
+  ASSERT_TRUE(base_.GoTo(1));
+  ASSERT_TRUE(base_.ReadCurrent());
+  const std::string old = GetFile(File("2.msg"));
+  work_.text = std::string(500, 'x');
+  {
+    FileSizeLimit full(300);
+    EXPECT_FALSE(base_.RewriteCurrent());
+  }
+  EXPECT_EQ(GetFile(File("2.msg")), old);
+  EXPECT_EQ(Entries(Dir()), std::vector<std::string>({"2.msg"}));
+}
+
+}  // namespace
+}  // namespace ktb

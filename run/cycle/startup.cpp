@@ -29,7 +29,8 @@ void OpenRecordFiles(RunState& state) {
 
 void MakeWorkDirectory(RunState& state, const GeneralConfig& g) {
   state.workDisk = ChooseWorkDisk(g.WorkDisk, state.programDir);
-  MakeDirectory(state.workDisk);  // it may exist already
+  // Only the replacement is made here; a configured WorkDisk is the sysop's to create.
+  if (state.workDisk != ToSlashes(g.WorkDisk)) MakeDirectory(state.workDisk);
   state.workDir = WorkDirectoryOf(state.workDisk);
   MakeDirectory(state.workDir);
 }

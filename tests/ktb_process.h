@@ -1,0 +1,115 @@
+// Running the built ktb as a process on a scratch node directory, for end-to-end tests.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ktb::e2e {
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+// A fresh directory tree under the system's temporary directory: node/ is the node
+// directory, the rest holds the captured output. Removed at the end.
+class Scratch {
+ public:
+  Scratch() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ktb-e2e-XXXXXX").string();
+    if (char* made = mkdtemp(tmpl.data())) root_ = made;
+    std::filesystem::create_directory(node());
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::string& root() const { return root_; }
+  std::string node() const { return root_ + "/node"; }
+  std::string operator/(const std::string& name) const { return node() + "/" + name; }
+
+ private:
+  std::string root_;
+};
+
+struct KtbResult {
+  int exitCode = -1;  // -1: did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// A ktb started in the background; Wait collects its result.
+class KtbProcess {
+ public:
+  // env: "NAME=VALUE" entries added to a cleaned environment (no KTB_HOME, no seams).
+  KtbProcess(const std::string& cwd, const std::vector<std::string>& args,
+             const std::vector<std::string>& env, const std::string& outputDir)
+      : outPath_(outputDir + "/out." + std::to_string(++Counter())),
+        errPath_(outputDir + "/err." + std::to_string(Counter())) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    unsetenv("KTB_HOME");
+    unsetenv("KTB_TEST_SEAM");
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    std::string program = KTB_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+
+  KtbResult Wait() {
+    KtbResult r;
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
+      r.exitCode = WEXITSTATUS(status);
+    pid_ = -1;
+    r.out = ReadFile(outPath_);
+    r.err = ReadFile(errPath_);
+    return r;
+  }
+
+ private:
+  static int& Counter() {
+    static int n = 0;
+    return n;
+  }
+  pid_t pid_ = -1;
+  std::string outPath_, errPath_;
+};
+
+// Runs ktb in the node directory of the scratch tree and waits for it.
+inline KtbResult RunKtb(const Scratch& s, const std::vector<std::string>& args,
+                        const std::vector<std::string>& env = {}) {
+  return KtbProcess(s.node(), args, env, s.root()).Wait();
+}
+
+}  // namespace ktb::e2e

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-namespace ktb {
+#include "config/announcements.h"
+#include "config/areas.h"
+#include "config/commands.h"
+#include "config/general_config.h"
+#include "config/infonet_areas.h"
+#include "config/macros.h"
+#include "config/record_list.h"
+#include "config/texts.h"
+#include "config/users.h"
 
-class RecordList;
-class GeneralList;
-class UserList;
-class AreaList;
-class MacroList;
-class TextList;
-class CommandList;
-class InfoNetList;
-class AnnounceList;
+namespace ktb {
 
 // Owns one list per configuration file of the current (node) directory: GENERAL.KTB,
 // USERS.KTB, AREAS.KTB, MACRO.KTB, TEXTS.KTB, CMDS.KTB, INFONET.KTB and INFANN.KTB.

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "config/files.h"
-#include "outbound/busy_flag.h"
 #include "msgbase/attributes.h"
+#include "outbound/busy_flag.h"
 #include "outbound/outbound.h"
 #include "outbound/queued_size.h"
 #include "platform/ascii.h"

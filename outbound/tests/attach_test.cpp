@@ -14,14 +14,7 @@
 namespace ktb {
 namespace {
 
-using testing::Addr;
-using testing::ReadRaw;
-using testing::ScratchDir;
-using testing::Tree;
-using testing::WriteRaw;
-
-constexpr uint16_t CRA = 0x0002, FIL = 0x0010, HLD = 0x0200, FRQ = 0x0800;
-constexpr uint16_t KFS = 0x0004, TFS = 0x0008;
+using namespace testing;
 
 // The stored *.MSG header, read at its FTS-0001 offsets.
 struct StoredHeader {

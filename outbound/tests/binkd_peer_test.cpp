@@ -27,13 +27,10 @@ extern char** environ;
 namespace ktb {
 namespace {
 
-using testing::ReadRaw;
-using testing::ScratchDir;
-using testing::WriteRaw;
+using namespace testing;
 
 constexpr const char* kInsideVariable = "KTB_BINKD_PEER_NETNS";
 constexpr const char* kTestFilter = "--gtest_filter=BinkdPeer.SendsACrashAttachAndKillsTheFile";
-constexpr uint16_t FIL = 0x0010, CRA = 0x0002, KFS = 0x0004;
 
 // ---- processes -----------------------------------------------------------------------
 

@@ -10,15 +10,7 @@
 namespace ktb {
 namespace {
 
-using testing::Addr;
-using testing::MakeSparse;
-using testing::ReadRaw;
-using testing::ScratchDir;
-using testing::Tree;
-using testing::WriteRaw;
-
-constexpr uint16_t CRA = 0x0002, FIL = 0x0010, HLD = 0x0200, FRQ = 0x0800;
-constexpr uint16_t IMM = 0x0002, KFS = 0x0004, TFS = 0x0008, DIR = 0x0020;
+using namespace testing;
 
 const address kOwn = Addr(2, 332, 1);
 

@@ -53,6 +53,9 @@ struct RunState {
 
   std::unique_ptr<ConfigFiles> config;
 
+  // The console opens on a terminal only; false keeps it closed whatever the terminal.
+  bool consoleOnTerminal = true;
+
   RunState();
   ~RunState();
   RunState(const RunState&) = delete;

@@ -26,6 +26,7 @@ const std::string kVersion(kVersionText);
 // Only on a terminal: under cron or a mailer event the console stays closed and the log
 // holds everything.
 void OpenConsoleWindows(const RunState& state) {
+  if (!state.consoleOnTerminal) return;
   std::unique_ptr<Screen> screen = OpenTerminalScreen();
   if (!screen) return;
   OpenConsole(std::move(screen), kDividerRow, kDividerColumn);

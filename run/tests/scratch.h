@@ -31,6 +31,22 @@ class ScratchDir {
   std::string path_;
 };
 
+// A scratch directory that is the current directory while the object lives: the
+// configuration lists open their files in the current directory.
+class ScratchCwd : public ScratchDir {
+ public:
+  ScratchCwd() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path());
+  }
+  ~ScratchCwd() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+  }
+
+ private:
+  std::filesystem::path previous_;
+};
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -13,13 +13,8 @@
 namespace ktb {
 namespace {
 
+using testing::Dos;
 using testing::ScratchArea;
-
-std::string Dos(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
 
 const DescriptionStyle kLora = DeriveDescriptionStyle('Y', "[  0]", '>', 31);
 const DescriptionStyle kPlain = DeriveDescriptionStyle('N', "", '*', 1);

@@ -11,13 +11,8 @@
 namespace ktb {
 namespace {
 
+using testing::Dos;
 using testing::ScratchArea;
-
-std::string Dos(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
 
 std::string Spaces(size_t n) { return std::string(n, ' '); }
 

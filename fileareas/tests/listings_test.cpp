@@ -15,15 +15,10 @@ namespace ktb {
 namespace {
 
 using testing::LocalTimeOf;
+using testing::Dos;
 using testing::ScratchArea;
 using testing::SetMTime;
 using Lines = std::vector<std::string>;
-
-std::string Dos(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
 
 const std::string kIndent(33, ' ');
 

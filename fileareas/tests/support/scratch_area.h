@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -51,6 +52,13 @@ class ScratchArea {
  private:
   std::string path_;
 };
+
+// DOS text: each line followed by CR LF.
+inline std::string Dos(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
 
 // Local time of a file's modification, and setting it (whole seconds).
 inline std::time_t MTimeOf(const std::string& path) {

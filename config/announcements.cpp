@@ -23,7 +23,7 @@ void AnnounceRecord::Decode(const uint8_t* bytes) {
   state = static_cast<char>(GetU8(bytes + kState));
 }
 
-AnnounceList::AnnounceList() : RecordList("INFANN.KTB", kAnnounceRecordSize) { Open(); }
+AnnounceList::AnnounceList() : RecordListOf("INFANN.KTB", kAnnounceRecordSize) { Open(); }
 AnnounceList::~AnnounceList() = default;
 
 void AnnounceList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

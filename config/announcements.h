@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "config/record_fields.h"
-#include "config/record_list.h"
+#include "config/record_list_of.h"
 
 namespace ktb {
 
@@ -35,17 +35,13 @@ struct AnnounceRecord {
   void Decode(const uint8_t* bytes);
 };
 
-class AnnounceList : public RecordList {
+class AnnounceList : public RecordListOf<AnnounceRecord> {
  public:
   AnnounceList();
   ~AnnounceList() override;
 
-  AnnounceRecord& record() { return rec_; }
-  const AnnounceRecord& record() const { return rec_; }
-
   bool IsDeleted() const override { return rec_.state == 'D'; }
   void MarkDeleted() override { rec_.state = 'D'; }
-  void SetDefaults() override { rec_ = AnnounceRecord{}; }
   // File name and InfoNet area name.
   void MakeLookups(std::string& lookup1, std::string& lookup2) const override;
 
@@ -54,13 +50,6 @@ class AnnounceList : public RecordList {
   // not fit its field: a cut file name would name another file.
   int AddAnnouncement(std::string_view fileName, std::string_view areaTag,
                       std::string_view infoNetName);
-
- protected:
-  void Decode(const uint8_t* bytes) override { rec_.Decode(bytes); }
-  void Encode(uint8_t* bytes) const override { rec_.Encode(bytes); }
-
- private:
-  AnnounceRecord rec_;
 };
 
 }  // namespace ktb

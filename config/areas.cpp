@@ -53,7 +53,7 @@ void AreaRecord::Decode(const uint8_t* bytes) {
   }
 }
 
-AreaList::AreaList() : RecordList("AREAS.KTB", kAreaRecordSize) { Open(); }
+AreaList::AreaList() : RecordListOf("AREAS.KTB", kAreaRecordSize) { Open(); }
 AreaList::~AreaList() = default;
 
 void AreaList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "config/record_fields.h"
-#include "config/record_list.h"
+#include "config/record_list_of.h"
 
 namespace ktb {
 
@@ -65,17 +65,13 @@ struct AreaRecord {
   void Decode(const uint8_t* bytes);
 };
 
-class AreaList : public RecordList {
+class AreaList : public RecordListOf<AreaRecord> {
  public:
   AreaList();
   ~AreaList() override;
 
-  AreaRecord& record() { return rec_; }
-  const AreaRecord& record() const { return rec_; }
-
   bool IsDeleted() const override { return rec_.flag == 'D'; }
   void MarkDeleted() override { rec_.flag = 'D'; }
-  void SetDefaults() override { rec_ = AreaRecord{}; }
   // Tag and path.
   void MakeLookups(std::string& lookup1, std::string& lookup2) const override;
 
@@ -98,13 +94,6 @@ class AreaList : public RecordList {
   int FindRouteLink(std::string_view addressText, int defaultZone) const;
   // "@address,password,flags" of a used slot, "" outside 0..linkCount-1.
   std::string FormatRouteLink(int slot) const;
-
- protected:
-  void Decode(const uint8_t* bytes) override { rec_.Decode(bytes); }
-  void Encode(uint8_t* bytes) const override { rec_.Encode(bytes); }
-
- private:
-  AreaRecord rec_;
 };
 
 }  // namespace ktb

@@ -98,13 +98,11 @@ std::span<const CommandRecord> BuiltinCommands() { return BuiltinRecords(); }
 int FindBuiltinCommand(std::string_view name) { return FindLastByName(BuiltinRecords(), name); }
 
 CommandList::CommandList()
-    : RecordList("CMDS.KTB", kCommandRecordSize), table_(BuiltinRecords()) {
+    : RecordListOf("CMDS.KTB", kCommandRecordSize), table_(BuiltinRecords()) {
   Open();
 }
 
 CommandList::~CommandList() = default;
-
-void CommandList::SetDefaults() { rec_ = CommandRecord{}; }
 
 void CommandList::MakeLookups(std::string& lookup1, std::string& lookup2) const {
   lookup1 = rec_.name;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config/record_fields.h"
-#include "config/record_list.h"
+#include "config/record_list_of.h"
 
 namespace ktb {
 
@@ -51,15 +51,11 @@ int FindBuiltinCommand(std::string_view name);
 // argument count and argument letters always stay the built-in ones. A file shorter than
 // the table (an empty one too) is completed with the built-in entries it lacks. The list
 // always covers exactly the 54 built-in commands.
-class CommandList : public RecordList {
+class CommandList : public RecordListOf<CommandRecord> {
  public:
   CommandList();
   ~CommandList() override;
 
-  CommandRecord& record() { return rec_; }
-  const CommandRecord& record() const { return rec_; }
-
-  void SetDefaults() override;
   // Name and argument letters.
   void MakeLookups(std::string& lookup1, std::string& lookup2) const override;
   int RecordCount() const override { return kBuiltinCommandCount; }
@@ -86,11 +82,8 @@ class CommandList : public RecordList {
 
  protected:
   void AfterOpen() override;
-  void Decode(const uint8_t* bytes) override { rec_.Decode(bytes); }
-  void Encode(uint8_t* bytes) const override { rec_.Encode(bytes); }
 
  private:
-  CommandRecord rec_;
   std::vector<CommandRecord> table_;
 };
 

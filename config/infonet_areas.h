@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "config/record_fields.h"
-#include "config/record_list.h"
+#include "config/record_list_of.h"
 
 namespace ktb {
 
@@ -46,17 +46,13 @@ struct InfoNetArea {
   void Decode(const uint8_t* bytes);
 };
 
-class InfoNetList : public RecordList {
+class InfoNetList : public RecordListOf<InfoNetArea> {
  public:
   InfoNetList();
   ~InfoNetList() override;
 
-  InfoNetArea& record() { return rec_; }
-  const InfoNetArea& record() const { return rec_; }
-
   bool IsDeleted() const override { return rec_.base == 'D'; }
   void MarkDeleted() override { rec_.base = 'D'; }
-  void SetDefaults() override { rec_ = InfoNetArea{}; }
   // Area name and message base path.
   void MakeLookups(std::string& lookup1, std::string& lookup2) const override;
 
@@ -64,13 +60,6 @@ class InfoNetList : public RecordList {
   // groups and template are cleared first. 0; 1..7 the invalid field; -1 / -2 field count.
   int ParseInfoNetLine(std::string_view line);
   std::string FormatInfoNetLine() const;
-
- protected:
-  void Decode(const uint8_t* bytes) override { rec_.Decode(bytes); }
-  void Encode(uint8_t* bytes) const override { rec_.Encode(bytes); }
-
- private:
-  InfoNetArea rec_;
 };
 
 }  // namespace ktb

@@ -31,7 +31,7 @@ void MacroRecord::Decode(const uint8_t* bytes) {
   flag = static_cast<char>(GetU8(bytes + kFlag));
 }
 
-MacroList::MacroList() : RecordList("MACRO.KTB", kMacroRecordSize) { Open(); }
+MacroList::MacroList() : RecordListOf("MACRO.KTB", kMacroRecordSize) { Open(); }
 MacroList::~MacroList() = default;
 
 void MacroList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

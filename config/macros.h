@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "config/record_fields.h"
-#include "config/record_list.h"
+#include "config/record_list_of.h"
 
 namespace ktb {
 
@@ -38,17 +38,13 @@ struct MacroRecord {
   void Decode(const uint8_t* bytes);
 };
 
-class MacroList : public RecordList {
+class MacroList : public RecordListOf<MacroRecord> {
  public:
   MacroList();
   ~MacroList() override;
 
-  MacroRecord& record() { return rec_; }
-  const MacroRecord& record() const { return rec_; }
-
   bool IsDeleted() const override { return rec_.flag == 'D'; }
   void MarkDeleted() override { rec_.flag = 'D'; }
-  void SetDefaults() override { rec_ = MacroRecord{}; }
   // Name and DOS command.
   void MakeLookups(std::string& lookup1, std::string& lookup2) const override;
 
@@ -56,13 +52,6 @@ class MacroList : public RecordList {
   // 0; 1..6 the invalid field; -1 / -2 too few / many fields.
   int ParseMacroLine(std::string_view line);
   std::string FormatMacroLine() const;
-
- protected:
-  void Decode(const uint8_t* bytes) override { rec_.Decode(bytes); }
-  void Encode(uint8_t* bytes) const override { rec_.Encode(bytes); }
-
- private:
-  MacroRecord rec_;
 };
 
 }  // namespace ktb

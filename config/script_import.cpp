@@ -116,6 +116,18 @@ class Importer {
 // warning.
 bool Stored(int code) { return code == 0 || code >= 100; }
 
+// A record line parsed from the record type's defaults and appended when accepted.
+// Returns the parser's code; position gets the record's position, -1 when not stored.
+template <typename List>
+int ParseAndAppend(List& list, int (List::*parse)(std::string_view), const std::string& line,
+                   int* position = nullptr) {
+  list.SetDefaults();
+  const int code = (list.*parse)(line);
+  const int at = Stored(code) ? list.AppendRecord() : -1;
+  if (position != nullptr) *position = at;
+  return code;
+}
+
 void Importer::Line(const std::string& raw) {
   std::string copy = raw;
   for (char& c : copy) {
@@ -141,11 +153,7 @@ void Importer::Line(const std::string& raw) {
 }
 
 void Importer::TextLine(const std::string& line, const std::string& copy) {
-  TextList& texts = files_.texts();
-  texts.SetDefaults();
-  const int code = texts.ParseTextLine(line);
-  if (Stored(code)) texts.AppendRecord();
-  Report(code, copy, {line.substr(1)});
+  Report(ParseAndAppend(files_.texts(), &TextList::ParseTextLine, line), copy, {line.substr(1)});
 }
 
 void Importer::MacroLine(const std::string& line, const std::string& copy) {
@@ -154,19 +162,13 @@ void Importer::MacroLine(const std::string& line, const std::string& copy) {
                                         : line.find(',') - 1);
   NormalizeSpaces(name);
   if (FindBuiltinCommand(name) >= 0) return Report(-10, copy, {line.substr(1)});
-  MacroList& macros = files_.macros();
-  macros.SetDefaults();
-  const int code = macros.ParseMacroLine(line);
-  if (Stored(code)) macros.AppendRecord();
-  Report(code, copy, {line.substr(1)});
+  Report(ParseAndAppend(files_.macros(), &MacroList::ParseMacroLine, line), copy,
+         {line.substr(1)});
 }
 
 void Importer::AreaLine(const std::string& line, const std::string& copy) {
-  AreaList& areas = files_.areas();
-  areas.SetDefaults();
-  const int code = areas.ParseAreaLine(line);
   // The links that follow belong to this area; after a refused area line they have none.
-  currentArea_ = Stored(code) ? areas.AppendRecord() : -1;
+  const int code = ParseAndAppend(files_.areas(), &AreaList::ParseAreaLine, line, &currentArea_);
   Report(code, copy, {line.substr(1)});
 }
 
@@ -181,11 +183,8 @@ void Importer::LinkLine(const std::string& line, const std::string& copy) {
 }
 
 void Importer::InfoNetLine(const std::string& line, const std::string& copy) {
-  InfoNetList& infoNet = files_.infoNet();
-  infoNet.SetDefaults();
-  const int code = infoNet.ParseInfoNetLine(line);
-  if (Stored(code)) infoNet.AppendRecord();
-  Report(code, copy, {line.substr(1)});
+  Report(ParseAndAppend(files_.infoNet(), &InfoNetList::ParseInfoNetLine, line), copy,
+         {line.substr(1)});
 }
 
 void Importer::AdmLine(const std::string& line, const std::string& copy) {
@@ -199,11 +198,8 @@ void Importer::AdmLine(const std::string& line, const std::string& copy) {
 }
 
 void Importer::UserLine(const std::string& line, const std::string& copy) {
-  UserList& users = files_.users();
-  users.SetDefaults();
-  const int code = users.ParseUserLine(line);
   // The adm lines that follow belong to this user; after a refused user line to none.
-  currentUser_ = Stored(code) ? users.AppendRecord() : -1;
+  const int code = ParseAndAppend(files_.users(), &UserList::ParseUserLine, line, &currentUser_);
   Report(code, copy, {line, ',', {2, 11}});
 }
 

@@ -29,7 +29,7 @@ void TextRecord::Decode(const uint8_t* bytes) {
   flag = static_cast<char>(GetU8(bytes + kFlag));
 }
 
-TextList::TextList() : RecordList("TEXTS.KTB", kTextRecordSize) { Open(); }
+TextList::TextList() : RecordListOf("TEXTS.KTB", kTextRecordSize) { Open(); }
 TextList::~TextList() = default;
 
 void TextList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "config/record_fields.h"
-#include "config/record_list.h"
+#include "config/record_list_of.h"
 
 namespace ktb {
 
@@ -36,17 +36,13 @@ struct TextRecord {
   void Decode(const uint8_t* bytes);
 };
 
-class TextList : public RecordList {
+class TextList : public RecordListOf<TextRecord> {
  public:
   TextList();
   ~TextList() override;
 
-  TextRecord& record() { return rec_; }
-  const TextRecord& record() const { return rec_; }
-
   bool IsDeleted() const override { return rec_.flag == 'D'; }
   void MarkDeleted() override { rec_.flag = 'D'; }
-  void SetDefaults() override { rec_ = TextRecord{}; }
   // Name and file path.
   void MakeLookups(std::string& lookup1, std::string& lookup2) const override;
 
@@ -54,13 +50,6 @@ class TextList : public RecordList {
   // although the file does not exist; 1..5 the invalid field; -1 / -2 field count.
   int ParseTextLine(std::string_view line);
   std::string FormatTextLine() const;
-
- protected:
-  void Decode(const uint8_t* bytes) override { rec_.Decode(bytes); }
-  void Encode(uint8_t* bytes) const override { rec_.Encode(bytes); }
-
- private:
-  TextRecord rec_;
 };
 
 }  // namespace ktb

@@ -70,7 +70,7 @@ void UserRecord::Decode(const uint8_t* bytes) {
   }
 }
 
-UserList::UserList() : RecordList("USERS.KTB", kUserRecordSize) { Open(); }
+UserList::UserList() : RecordListOf("USERS.KTB", kUserRecordSize) { Open(); }
 UserList::~UserList() = default;
 
 void UserList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "config/record_fields.h"
-#include "config/record_list.h"
+#include "config/record_list_of.h"
 
 namespace ktb {
 
@@ -78,17 +78,13 @@ struct UserRecord {
   void Decode(const uint8_t* bytes);
 };
 
-class UserList : public RecordList {
+class UserList : public RecordListOf<UserRecord> {
  public:
   UserList();
   ~UserList() override;
 
-  UserRecord& record() { return rec_; }
-  const UserRecord& record() const { return rec_; }
-
   bool IsDeleted() const override { return rec_.flag == 'D'; }
   void MarkDeleted() override { rec_.flag = 'D'; }
-  void SetDefaults() override { rec_ = UserRecord{}; }
   // Name and address text.
   void MakeLookups(std::string& lookup1, std::string& lookup2) const override;
 
@@ -105,13 +101,6 @@ class UserList : public RecordList {
   int RemoveAdmEntry(std::string_view tag);
   // "%tag,Clvl" of a used slot, "" outside 0..admCount-1.
   std::string FormatAdmEntry(int slot) const;
-
- protected:
-  void Decode(const uint8_t* bytes) override { rec_.Decode(bytes); }
-  void Encode(uint8_t* bytes) const override { rec_.Encode(bytes); }
-
- private:
-  UserRecord rec_;
 };
 
 }  // namespace ktb

@@ -24,7 +24,8 @@ int Sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 }  // namespace
 
-MessageBase::MessageBase(int direction) : direction_(Sign(direction)) {}
+MessageBase::MessageBase(int direction)
+    : direction_(Sign(direction)), constructedDirection_(direction_) {}
 
 MessageBase::~MessageBase() { Close(); }
 
@@ -36,6 +37,7 @@ void MessageBase::Close() {
   path_.clear();
   lastreadName_.clear();
   current_ = 0;
+  direction_ = constructedDirection_;
   work_ = nullptr;
   numbers_.clear();
   numbers_.shrink_to_fit();

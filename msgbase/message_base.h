@@ -127,6 +127,7 @@ class MessageBase {
   std::string lastreadName_;
   uint16_t current_ = 0;
   int direction_;
+  int constructedDirection_;  // Close returns to it
   uint16_t defaultZone_ = 0;
   Message* work_ = nullptr;
   std::vector<uint32_t> numbers_;

@@ -37,6 +37,9 @@ struct ArgumentValue {
 };
 
 struct CommandContext {
+  CommandContext(NetmailRun& run, UserRecord& user, Report& report)
+      : run(run), user(user), report(report) {}
+
   NetmailRun& run;
   UserRecord& user;  // the current user (flag P: a KINDLY sender)
   Report& report;

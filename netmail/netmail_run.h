@@ -51,6 +51,7 @@ struct NetmailRun {
   MessageBase base{+1};             // the netmail base, kind netmail
   AttachList attaches;              // files attached by netmail (the scan and the run)
   bool infoNetMode = false;         // the interpreter runs for an InfoNet request
+  bool packetSent = false;          // a shell packet went to the sender of this message
   ScanMarker marker;
   Report report;
 

@@ -1,0 +1,178 @@
+// A small node for command-body tests: the scratch node directory (current for the life of
+// the object) with record files built byte by byte from their layouts, area directories
+// with hand-written files, the run's netmail state, and a context for one command line
+// whose report lines can be read back.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config_files.h"
+#include "config/tests/node_dir.h"
+#include "netmail/command_context.h"
+#include "netmail/netmail_run.h"
+
+namespace ktb::testing {
+
+using Lines = std::vector<std::string>;
+
+// AreaRecord, 2936 bytes: tag 0 (20), path 20 (60), description 80 (50), Alvl 130,
+// flag 131, no-dupe 132, group 133, link count 134 (u16).
+inline std::string AreaBytes(std::string_view tag, std::string_view path, std::string_view description,
+                             unsigned alvl, char flag) {
+  RecordBytes r(2936);
+  r.Text(0, tag).Text(20, path).Text(80, description).U8(130, alvl).U8(131, static_cast<unsigned char>(flag));
+  r.U8(132, 'I').U8(133, '0');
+  return r.str();
+}
+
+// TextRecord, 172 bytes: name 0 (20), file 20 (100), description 120 (50), level 170,
+// flag 171.
+inline std::string TextBytes(std::string_view name, std::string_view description, unsigned level, char flag) {
+  RecordBytes r(172);
+  r.Text(0, name).Text(20, "TEXTS/" + std::string(name) + ".TXT").Text(120, description);
+  r.U8(170, level).U8(171, static_cast<unsigned char>(flag));
+  return r.str();
+}
+
+// MacroRecord, 174 bytes: name 0 (20), DOS command 20 (100), description 120 (50),
+// redirect 170, Clvl 171, flag 172.
+inline std::string MacroBytes(std::string_view name, std::string_view description, unsigned clvl, char flag) {
+  RecordBytes r(174);
+  r.Text(0, name).Text(20, "echo macro").Text(120, description);
+  r.U8(170, 'Y').U8(171, clvl).U8(172, static_cast<unsigned char>(flag));
+  return r.str();
+}
+
+// CommandRecord, 34 bytes: name 0 (20), Clvl 20, flag 21, argument count 22, types 23 (11).
+inline std::string CommandBytes(std::string_view name, unsigned clvl, char flag, unsigned args,
+                                std::string_view types) {
+  RecordBytes r(34);
+  r.Text(0, name).U8(20, clvl).U8(21, static_cast<unsigned char>(flag)).U8(22, args).Text(23, types);
+  return r.str();
+}
+
+// A record file: the 34-byte header, then the records.
+inline std::string RecordFile(std::string_view id, unsigned recordSize, const std::vector<std::string>& records) {
+  std::string file = RecordFileHeader(id, recordSize, static_cast<unsigned>(records.size()));
+  for (const std::string& r : records) file += r;
+  return file;
+}
+
+// DOS text: every line ends with CR LF.
+inline std::string Dos(std::initializer_list<std::string_view> lines) {
+  std::string out;
+  for (std::string_view l : lines) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+inline std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+inline void SetMTime(const std::string& path, std::time_t t) {
+  const struct timespec times[2] = {{t, 0}, {t, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+class CmdNode : public NodeDir {
+ public:
+  CmdNode() { std::filesystem::create_directories(*this / "TEXTS"); }
+
+  void MakeDir(std::string_view name) const { std::filesystem::create_directories(*this / name); }
+
+  // Opens the record files (after the fixture wrote them) and makes the run state.
+  void Open() {
+    config_ = std::make_unique<ConfigFiles>();
+    run_ = std::make_unique<NetmailRun>();
+    run_->config = config_.get();
+    run_->programDir = path() + "/";
+  }
+
+  NetmailRun& run() { return *run_; }
+  ConfigFiles& config() { return *config_; }
+
+ private:
+  std::unique_ptr<ConfigFiles> config_;
+  std::unique_ptr<NetmailRun> run_;
+};
+
+// One command line for a body: the words as the interpreter split them and the argument
+// values it decoded. The report is begun for a sender allowed maxMsg parts.
+class Line {
+ public:
+  Line(NetmailRun& run, UserRecord& user, int maxMsg = 100) : ctx_{run, user, run.report} {
+    ReportAddressee to;
+    to.name = user.name;
+    to.maxMsg = maxMsg;
+    run.report.Begin(to);
+  }
+
+  // The command word.
+  Line& Word(std::string_view w) {
+    ctx_.words.emplace_back(w);
+    return *this;
+  }
+  // An argument: its word, and for A F W the path the interpreter resolved it to.
+  Line& Arg(char type, std::string_view word, std::string_view path = {}) {
+    ctx_.words.emplace_back(word);
+    ArgumentValue v;
+    v.type = type;
+    v.word = std::string(word);
+    v.path = std::string(path);
+    ctx_.args.push_back(std::move(v));
+    return *this;
+  }
+  // Words after a D argument, part of the rest of the line.
+  Line& More(std::string_view w) {
+    ctx_.words.emplace_back(w);
+    return *this;
+  }
+
+  CommandContext& ctx() { return ctx_; }
+
+  // What the report collected, one entry per report line.
+  Lines Said() const {
+    Lines lines;
+    const std::string& text = ctx_.report.collected();
+    size_t start = 0;
+    for (size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', start)) {
+      lines.push_back(text.substr(start, cr - start));
+      start = cr + 1;
+    }
+    return lines;
+  }
+  // Fills the report up to `room` characters below the part threshold, so that the next
+  // lines make a part due (and cut the report of a sender allowed no further part).
+  void FillReport(size_t room) {
+    const size_t target = 7500 - room;
+    while (ctx_.report.collected().size() < target) {
+      const size_t left = target - ctx_.report.collected().size() - 1;
+      ctx_.report.ReportLine(std::string(left < 99 ? left : 99, '.'));
+    }
+  }
+
+ private:
+  CommandContext ctx_;
+};
+
+}  // namespace ktb::testing

@@ -41,6 +41,7 @@ bool IsTargetFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFB
 // Copies from the descriptors' current offsets to the end: in the kernel where it can,
 // otherwise through a large buffer. 0, -4 (read) or -5 (write).
 int CopyContents(int in, int out) {
+  ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: its failure changes nothing
   for (;;) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0);
     if (n == 0) return 0;

@@ -34,9 +34,11 @@ void ImportScript(const Scratch& s, const std::vector<std::string>& lines) {
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 
-// A node with a main address and whatever settings the test adds.
+// A node with a main address, a netmail directory and whatever settings the test adds.
 void MakeNode(const Scratch& s, std::vector<std::string> settings = {}) {
-  settings.insert(settings.begin(), {"Address 2:332/100", "Sysop Test Sysop", "Owner TestNode"});
+  fs::create_directory(s / "netmail");
+  settings.insert(settings.begin(), {"Address 2:332/100", "Sysop Test Sysop", "Owner TestNode",
+                                     "MailPath netmail"});
   ImportScript(s, settings);
 }
 
@@ -203,6 +205,7 @@ TEST(KtbRun, UtilityRunDoesNotUseUpTheNewDay) {
 TEST(KtbRun, WorkDiskEmptyOrRootBecomesTheNodesTmpAndIsNeverWrittenBack) {
   for (const char* workDisk : {"", "/", "\\"}) {
     Scratch s;
+    fs::create_directory(s / "mail");
     MakeNode(s, {std::string("WorkDisk ") + workDisk, "MailPath mail/"});
     const std::string configured = FieldAt(s, kWorkDiskOffset);
     SetLastRun(s, {1, 1, 2001});  // LastRun is written back in this run

@@ -2,9 +2,19 @@
 // activity or a utility word fills its slot here when it becomes part of the program.
 #include "run/activities.h"
 
+#include <memory>
+
 namespace ktb {
 
-RunActivities BuiltActivities() { return RunActivities{}; }
+struct NetmailRun;
+// run/cycle/netmail_activities.cpp: the netmail base, the scan and the message loop.
+std::shared_ptr<NetmailRun> AddNetmailActivities(RunActivities& activities);
+
+RunActivities BuiltActivities() {
+  RunActivities activities;
+  AddNetmailActivities(activities);
+  return activities;
+}
 
 UtilityWords BuiltUtilityWords() { return UtilityWords{}; }
 

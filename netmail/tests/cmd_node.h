@@ -116,6 +116,23 @@ class CmdNode : public NodeDir {
   std::unique_ptr<NetmailRun> run_;
 };
 
+// The area directory "files": two archives (one with a lower-case name), a text, a
+// sub-directory, and a FILES.BBS that also names a missing file. Dates are set to the
+// second so that listings show them exactly.
+inline void PutFilesArea(const CmdNode& node) {
+  node.MakeDir("files/SUB");
+  node.Put("files/FILE1.ZIP", std::string(1234, 'z'));
+  node.Put("files/pkz.zip", std::string(99, 'p'));
+  node.Put("files/README.TXT", "Read me\r\n");
+  node.Put("files/FILES.BBS", Dos({"FILE1.ZIP  First archive", "PKZ.ZIP    PKZip for DOS",
+                                   "GONE.ZIP   Missing archive", "README.TXT Read this first"}));
+  SetMTime(node / "files/FILE1.ZIP", LocalTime(2023, 5, 6, 12, 34, 56));
+  SetMTime(node / "files/pkz.zip", LocalTime(2024, 1, 15, 8, 0, 0));
+  SetMTime(node / "files/README.TXT", LocalTime(2022, 12, 31, 23, 59, 58));
+  SetMTime(node / "files/FILES.BBS", LocalTime(2024, 2, 1, 10, 0, 0));
+  SetMTime(node / "files/SUB", LocalTime(2021, 2, 3, 4, 5, 6));
+}
+
 // One command line for a body: the words as the interpreter split them and the argument
 // values it decoded. The report is begun for a sender allowed maxMsg parts.
 class Line {

@@ -1,0 +1,109 @@
+// The information and search commands as the interpreter reaches them: registered at their
+// table positions, and fed with the arguments its checks decode (dates by the century
+// rule, area paths that stay inside their area).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/commands.h"
+#include "config/config_files.h"
+#include "netmail/command_bodies.h"
+#include "netmail/interpreter.h"
+#include "netmail/tests/cmd_node.h"
+
+namespace ktb {
+namespace {
+
+using testing::AreaBytes;
+using testing::CmdNode;
+using testing::Lines;
+using testing::RecordFile;
+
+TEST(InformationCommands, EveryBodyIsRegisteredAtItsTablePosition) {
+  const struct {
+    int position;
+    CommandBody body;
+  } bodies[] = {
+      {2, cmd::Status}, {3, cmd::KTB},    {4, cmd::Areas},   {5, cmd::Dir},      {6, cmd::Type},
+      {7, cmd::BType},  {8, cmd::Texts},  {9, cmd::Macros},  {10, cmd::Cmds},    {24, cmd::Files},
+      {25, cmd::Search}, {36, cmd::New},  {37, cmd::GNew},   {38, cmd::SSearch}, {45, cmd::Crc},
+  };
+  for (const auto& b : bodies) {
+    ASSERT_NE(b.body, nullptr) << b.position;
+    EXPECT_EQ(CommandBodyAt(b.position), b.body) << BuiltinCommands()[b.position].name;
+  }
+}
+
+class CheckedLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    node_.Put("AREAS.KTB", RecordFile("AREAS.KTB", 2936, {AreaBytes("FILES", "files", "Main file area", 0, 'N')}));
+    testing::PutFilesArea(node_);
+    node_.Open();
+    user_.name = "Checked User";
+    user_.address = "2:332/40";
+    user_.flag = 'N';
+    user_.clvl = 150;
+    user_.alvl = 10;
+    user_.maxMsg = 10;
+  }
+
+  // The line's checks, then its body; a refused line gives its refusal text.
+  Lines Execute(std::string_view text) {
+    std::vector<std::string> words = SplitWords(text);
+    const int position = FindBuiltinCommand(words[0]);
+    EXPECT_GE(position, 0) << text;
+    const CommandRecord& entry = node_.config().commands().entry(position);
+    CheckResult checked = CheckCommandLine(entry, user_, words, node_.config().areas(), 2);
+    if (checked.refusal != Refusal::kNone) return {RefusalText(checked)};
+    testing::Line line(node_.run(), user_);
+    line.ctx().position = position;
+    line.ctx().entry = &entry;
+    line.ctx().words = words;
+    line.ctx().args = checked.args;
+    EXPECT_FALSE(CommandBodyAt(position)(line.ctx())) << text;
+    return line.Said();
+  }
+
+  CmdNode node_;
+  UserRecord user_;
+};
+
+TEST_F(CheckedLines, NewDatesFollowTheCenturyRule) {
+  const std::string pkz = "PKZ.ZIP            99 15-01-2024 PKZip for DOS";
+  const std::string file1 = "FILE1.ZIP        1234 06-05-2023 First archive";
+  const std::string readme = "README.TXT          9 31-12-2022 Read this first";
+  const struct {
+    const char* line;
+    Lines want;
+  } cases[] = {
+      {"New $FILES 01-01-24", {pkz}},
+      {"New $FILES 01/01/24", {pkz}},
+      {"New $files 01.05.23", {file1, pkz}},
+      {"New $FILES 01-01-79", {}},
+      {"New $FILES 01-01-80", {file1, pkz, readme}},
+      {"New $FILES 01-01-2000", {" Bad data format, use DD-MM-AA !"}},
+      {"New $FILES 32-01-24", {" Bad data format, use DD-MM-AA !"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Execute(c.line), c.want) << c.line;
+}
+
+TEST_F(CheckedLines, AreaArgumentsStayInsideTheArea) {
+  const struct {
+    const char* line;
+    Lines want;
+  } cases[] = {
+      {"Dir $FILES\\*.ZIP",
+       {"FILE1.ZIP           1234 06-05-2023 12:34.56", "PKZ.ZIP               99 15-01-2024 08:00.00"}},
+      {"Type $FILES\\readme.txt", {"Read me"}},
+      {"Crc $FILES\\pkz.zip", {"PKZ.ZIP       -> 3182917990"}},
+      {"Type $FILES\\..", {" Bad argument $FILES\\.. !"}},
+      {"Dir $FILES\\../*.*", {" Bad argument $FILES\\../*.* !"}},
+      {"Files $FILES\\..\\X", {" Bad argument $FILES\\..\\X !"}},
+      {"Crc /etc/passwd", {" Illegal argument /etc/passwd !"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Execute(c.line), c.want) << c.line;
+}
+
+}  // namespace
+}  // namespace ktb

@@ -2,52 +2,31 @@
 #pragma once
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "run/tests/scratch.h"
+
 namespace ktb::e2e {
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
+using testing::ReadFile;
+using testing::WriteFile;
 
 // A fresh directory tree under the system's temporary directory: node/ is the node
 // directory, the rest holds the captured output. Removed at the end.
 class Scratch {
  public:
-  Scratch() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ktb-e2e-XXXXXX").string();
-    if (char* made = mkdtemp(tmpl.data())) root_ = made;
-    std::filesystem::create_directory(node());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  const std::string& root() const { return root_; }
-  std::string node() const { return root_ + "/node"; }
+  Scratch() { std::filesystem::create_directory(node()); }
+  const std::string& root() const { return dir_.path(); }
+  std::string node() const { return root() + "/node"; }
   std::string operator/(const std::string& name) const { return node() + "/" + name; }
 
  private:
-  std::string root_;
+  testing::ScratchDir dir_;
 };
 
 struct KtbResult {

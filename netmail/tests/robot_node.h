@@ -1,0 +1,129 @@
+// A scratch node for the robot's unit tests: record files written byte by byte, an
+// empty *.MSG netmail directory, the run's netmail state with its base open, and the log
+// in a file of its own.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config_files.h"
+#include "config/general_config.h"
+#include "config/tests/node_dir.h"
+#include "config/users.h"
+#include "netmail/netmail_run.h"
+#include "netmail/netmail_scan.h"
+#include "netmail/tests/stored_msg.h"
+#include "run/log.h"
+
+namespace ktb::testing {
+
+// AreaRecord, 2936 bytes: tag 0 (20), path 20 (60), description 80 (50), Alvl 130,
+// flag 131, no-dupe 132, group 133.
+inline std::string AreaRecordBytes(std::string_view tag, std::string_view path, unsigned alvl, char flag) {
+  RecordBytes r(2936);
+  r.Text(0, tag).Text(20, path).Text(80, "Area " + std::string(tag)).U8(130, alvl);
+  r.U8(131, static_cast<unsigned char>(flag)).U8(132, 'I').U8(133, '0');
+  return r.str();
+}
+
+// MacroRecord, 174 bytes: name 0 (20), command 20 (100), description 120 (50), redirect
+// 170, Clvl 171, flag 172.
+inline std::string MacroRecordBytes(std::string_view name, char flag) {
+  RecordBytes r(174);
+  r.Text(0, name).Text(20, "echo hi").Text(120, "A macro").U8(170, 'Y').U8(171, 0);
+  r.U8(172, static_cast<unsigned char>(flag));
+  return r.str();
+}
+
+// UserRecord, 822 bytes: address 0 (25), name 25 (36), password 61 (25), Clvl 86, Alvl 87,
+// flag 88, MaxMsg 89 (u16), MaxKb 91 (u16), message flags 93 (5), shell state 169, adm
+// count 170 (u16), adm entries 172 (26 each: tag 20, Clvl 1, pack stamp 4, reserved 1).
+struct UserBytes {
+  std::string address, name, password;
+  unsigned clvl = 100, alvl = 100;
+  char flag = 'N';
+  unsigned maxMsg = 5, maxKb = 0;
+  std::string msgFlags = "N";
+  std::vector<std::pair<std::string, unsigned>> adm;
+
+  std::string Bytes() const {
+    RecordBytes r(822);
+    r.Text(0, address).Text(25, name).Text(61, password).U8(86, clvl).U8(87, alvl);
+    r.U8(88, static_cast<unsigned char>(flag)).U16(89, maxMsg).U16(91, maxKb).Text(93, msgFlags);
+    r.U8(169, 'N').U16(170, static_cast<unsigned>(adm.size()));
+    for (size_t i = 0; i < adm.size(); ++i) r.Text(172 + 26 * i, adm[i].first).U8(172 + 26 * i + 20, adm[i].second);
+    return r.str();
+  }
+};
+
+inline std::string RecordFileOf(std::string_view id, unsigned size, const std::vector<std::string>& records) {
+  std::string file = RecordFileHeader(id, size, static_cast<unsigned>(records.size()));
+  for (const std::string& r : records) file += r;
+  return file;
+}
+
+class RobotNode : public NodeDir {
+ public:
+  RobotNode() {
+    std::filesystem::create_directories(*this / "netmail");
+    SetLogPath(*this / "TEST.LOG");
+    SetLogLevel('V');
+  }
+  ~RobotNode() {
+    run_.reset();
+    config_.reset();
+    SetLogPath("");
+    SetLogLevel('N');
+  }
+
+  void Areas(const std::vector<std::string>& records) const {
+    Put("AREAS.KTB", RecordFileOf("AREAS.KTB", 2936, records));
+  }
+  void Macros(const std::vector<std::string>& records) const {
+    Put("MACRO.KTB", RecordFileOf("MACRO.KTB", 174, records));
+  }
+  void Users(const std::vector<UserBytes>& users) const {
+    std::vector<std::string> records;
+    for (const UserBytes& u : users) records.push_back(u.Bytes());
+    Put("USERS.KTB", RecordFileOf("USERS.KTB", 822, records));
+  }
+
+  // Opens the record files and the netmail base; the settings get a main address.
+  NetmailRun& Open() {
+    config_ = std::make_unique<ConfigFiles>();
+    GeneralConfig& g = config_->general().record();
+    g.Address = "2:332/100";
+    g.Sysop = "Test Sysop";
+    g.Owner = "TestNode";
+    g.MsgBase = 'O';
+    config_->general().WriteRecord(0);
+    run_ = std::make_unique<NetmailRun>();
+    NetmailRun& run = *run_;
+    run.config = config_.get();
+    ParseAddress(run.mainAddress, "2:332/100");
+    run.defaultZone = 2;
+    run.netmailPath = *this / "netmail";
+    run.programDir = path() + "/";
+    run.messageList = &messageList;
+    run.messageWritten = &messageWritten;
+    OpenNetmail(run);
+    return run;
+  }
+
+  NetmailRun& run() { return *run_; }
+  ConfigFiles& config() { return *config_; }
+  std::map<int, StoredMsg> Messages() const { return ReadMsgDir(*this / "netmail"); }
+  std::string Log() const { return Get("TEST.LOG"); }
+
+  std::vector<uint16_t> messageList;
+  bool messageWritten = false;
+
+ private:
+  std::unique_ptr<ConfigFiles> config_;
+  std::unique_ptr<NetmailRun> run_;
+};
+
+}  // namespace ktb::testing

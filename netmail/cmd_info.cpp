@@ -1,6 +1,8 @@
 // Information commands: what the robot tells a user about himself, the areas, texts,
 // macros and commands he may use. None of them changes anything.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "config/config_files.h"
 #include "config/macros.h"
@@ -19,6 +21,19 @@ bool HiddenByFlag(const CommandContext& ctx, char flag) {
   if (flag == 'D') return true;
   if (flag == 'S' && !ctx.IsSysop()) return true;
   return flag == 'R' && ctx.IsKindly();
+}
+
+// Each record of the list, in record order, that lineOf gives a line for; stops when the
+// report is cut.
+template <class List, class LineOf>
+bool SayEachRecord(CommandContext& ctx, List& list, LineOf lineOf) {
+  const int count = list.RecordCount();
+  for (int i = 0; i < count; ++i) {
+    if (list.ReadRecord(i) != 0) continue;
+    const std::optional<std::string> line = lineOf(list.record());
+    if (line && ctx.Say(*line)) return true;
+  }
+  return false;
 }
 
 bool SayAdmAreas(CommandContext& ctx) {
@@ -63,27 +78,17 @@ bool Areas(CommandContext& ctx) {
 }
 
 bool Texts(CommandContext& ctx) {
-  TextList& texts = ctx.config().texts();
-  const int count = texts.RecordCount();
-  for (int i = 0; i < count; ++i) {
-    if (texts.ReadRecord(i) != 0) continue;
-    const TextRecord& t = texts.record();
-    if (HiddenByFlag(ctx, t.flag) || t.level > ctx.user.alvl) continue;
-    if (ctx.Say(FormatText("!%-20s %3d %s", t.name.c_str(), t.level, t.description.c_str()))) return true;
-  }
-  return false;
+  return SayEachRecord(ctx, ctx.config().texts(), [&ctx](const TextRecord& t) -> std::optional<std::string> {
+    if (HiddenByFlag(ctx, t.flag) || t.level > ctx.user.alvl) return std::nullopt;
+    return FormatText("!%-20s %3d %s", t.name.c_str(), t.level, t.description.c_str());
+  });
 }
 
 bool Macros(CommandContext& ctx) {
-  MacroList& macros = ctx.config().macros();
-  const int count = macros.RecordCount();
-  for (int i = 0; i < count; ++i) {
-    if (macros.ReadRecord(i) != 0) continue;
-    const MacroRecord& m = macros.record();
-    if (HiddenByFlag(ctx, m.flag) || m.clvl > ctx.user.clvl) continue;
-    if (ctx.Say(FormatText("#%-20s %3d %s", m.name.c_str(), m.clvl, m.description.c_str()))) return true;
-  }
-  return false;
+  return SayEachRecord(ctx, ctx.config().macros(), [&ctx](const MacroRecord& m) -> std::optional<std::string> {
+    if (HiddenByFlag(ctx, m.flag) || m.clvl > ctx.user.clvl) return std::nullopt;
+    return FormatText("#%-20s %3d %s", m.name.c_str(), m.clvl, m.description.c_str());
+  });
 }
 
 // By level, then by table position. The level counter is wider than a Clvl, so the loop

@@ -46,7 +46,7 @@ class FileCommands : public ::testing::Test {
     std::string numbered;
     for (int i = 0; i < 30; ++i) numbered += NumberedLine(i) + "\r\n";
     node_.Put("files/NUMBERS.TXT", numbered);
-    testing::SetMTime(node_ / "files/NUMBERS.TXT", testing::LocalTime(2020, 1, 1, 0, 0, 0));
+    testing::SetMTime(node_ / "files/NUMBERS.TXT", testing::LocalTimeOf(2020, 1, 1, 0, 0, 0));
     node_.MakeDir("crc/D");
     node_.Put("crc/CHECK.TXT", "123456789");
     node_.Put("crc/lower.dat", "a");

@@ -59,6 +59,13 @@ UserRecord Sysop() {
   return u;
 }
 
+// What one kind of user is told.
+struct ByUser {
+  const char* who;
+  UserRecord user;
+  Lines want;
+};
+
 class InfoCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,12 +152,7 @@ TEST_F(InfoCommands, KtbIsTheBannerAsOneLine) {
 }
 
 TEST_F(InfoCommands, AreasListsWhatEachUserMayUse) {
-  struct Case {
-    const char* who;
-    UserRecord user;
-    Lines want;
-  };
-  const Case cases[] = {
+  const ByUser cases[] = {
       {"normal user with an administered area",
        NormalUser(),
        {
@@ -169,16 +171,11 @@ TEST_F(InfoCommands, AreasListsWhatEachUserMayUse) {
            "$ADMIN                     200 N Administered area",
        }},
   };
-  for (const Case& c : cases) EXPECT_EQ(Run(cmd::Areas, c.user), c.want) << c.who;
+  for (const ByUser& c : cases) EXPECT_EQ(Run(cmd::Areas, c.user), c.want) << c.who;
 }
 
 TEST_F(InfoCommands, TextsListsByFlagAndAlvl) {
-  struct Case {
-    const char* who;
-    UserRecord user;
-    Lines want;
-  };
-  const Case cases[] = {
+  const ByUser cases[] = {
       {"normal user",
        NormalUser(),
        {
@@ -197,16 +194,11 @@ TEST_F(InfoCommands, TextsListsByFlagAndAlvl) {
            "!EQUAL                 10 At the user's Alvl",
        }},
   };
-  for (const Case& c : cases) EXPECT_EQ(Run(cmd::Texts, c.user), c.want) << c.who;
+  for (const ByUser& c : cases) EXPECT_EQ(Run(cmd::Texts, c.user), c.want) << c.who;
 }
 
 TEST_F(InfoCommands, MacrosListsByFlagAndClvl) {
-  struct Case {
-    const char* who;
-    UserRecord user;
-    Lines want;
-  };
-  const Case cases[] = {
+  const ByUser cases[] = {
       {"normal user",
        NormalUser(),
        {
@@ -231,7 +223,7 @@ TEST_F(InfoCommands, MacrosListsByFlagAndClvl) {
            "#HIGHM                 51 Above the user",
        }},
   };
-  for (const Case& c : cases) EXPECT_EQ(Run(cmd::Macros, c.user), c.want) << c.who;
+  for (const ByUser& c : cases) EXPECT_EQ(Run(cmd::Macros, c.user), c.want) << c.who;
 }
 
 TEST_F(InfoCommands, CmdsListsByLevelThenTablePositionFromTheTableInForce) {

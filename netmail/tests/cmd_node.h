@@ -4,12 +4,7 @@
 // whose report lines can be read back.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <ctime>
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +12,7 @@
 
 #include "config/config_files.h"
 #include "config/tests/node_dir.h"
+#include "fileareas/tests/support/scratch_area.h"
 #include "netmail/command_context.h"
 #include "netmail/netmail_run.h"
 
@@ -67,33 +63,6 @@ inline std::string RecordFile(std::string_view id, unsigned recordSize, const st
   return file;
 }
 
-// DOS text: every line ends with CR LF.
-inline std::string Dos(std::initializer_list<std::string_view> lines) {
-  std::string out;
-  for (std::string_view l : lines) {
-    out += l;
-    out += "\r\n";
-  }
-  return out;
-}
-
-inline std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
-inline void SetMTime(const std::string& path, std::time_t t) {
-  const struct timespec times[2] = {{t, 0}, {t, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 class CmdNode : public NodeDir {
  public:
   CmdNode() { std::filesystem::create_directories(*this / "TEXTS"); }
@@ -126,11 +95,11 @@ inline void PutFilesArea(const CmdNode& node) {
   node.Put("files/README.TXT", "Read me\r\n");
   node.Put("files/FILES.BBS", Dos({"FILE1.ZIP  First archive", "PKZ.ZIP    PKZip for DOS",
                                    "GONE.ZIP   Missing archive", "README.TXT Read this first"}));
-  SetMTime(node / "files/FILE1.ZIP", LocalTime(2023, 5, 6, 12, 34, 56));
-  SetMTime(node / "files/pkz.zip", LocalTime(2024, 1, 15, 8, 0, 0));
-  SetMTime(node / "files/README.TXT", LocalTime(2022, 12, 31, 23, 59, 58));
-  SetMTime(node / "files/FILES.BBS", LocalTime(2024, 2, 1, 10, 0, 0));
-  SetMTime(node / "files/SUB", LocalTime(2021, 2, 3, 4, 5, 6));
+  SetMTime(node / "files/FILE1.ZIP", LocalTimeOf(2023, 5, 6, 12, 34, 56));
+  SetMTime(node / "files/pkz.zip", LocalTimeOf(2024, 1, 15, 8, 0, 0));
+  SetMTime(node / "files/README.TXT", LocalTimeOf(2022, 12, 31, 23, 59, 58));
+  SetMTime(node / "files/FILES.BBS", LocalTimeOf(2024, 2, 1, 10, 0, 0));
+  SetMTime(node / "files/SUB", LocalTimeOf(2021, 2, 3, 4, 5, 6));
 }
 
 // One command line for a body: the words as the interpreter split them and the argument

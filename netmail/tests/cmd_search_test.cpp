@@ -50,7 +50,7 @@ class SearchCommands : public ::testing::Test {
     node_.MakeDir("res");
     node_.Put("res/RES.ZIP", "reserve");
     node_.Put("res/FILES.BBS", Dos({"RES.ZIP    Reserved archive"}));
-    testing::SetMTime(node_ / "res/RES.ZIP", testing::LocalTime(2024, 3, 1, 9, 0, 0));
+    testing::SetMTime(node_ / "res/RES.ZIP", testing::LocalTimeOf(2024, 3, 1, 9, 0, 0));
     node_.MakeDir("empty");
     node_.Put("empty/LONELY.ZIP", "l");
     // A description list outside every area: no search word may reach it.

@@ -50,10 +50,13 @@ std::string UtilityLogLine(const std::vector<std::string>& args) {
 }  // namespace
 
 std::vector<std::string> BannerLines() {
+  // Four lines: the version line framed by the title and notice lines.
   return {
-      "KTB - file-area robot and file-echo processor for FidoNet-style nodes",
+      "+--------------------------------------------------------------------------+",
+      "  KTB - file-area robot and file-echo processor for FidoNet-style nodes",
       FormatText("        Version %-4s - Released on %s", std::string(kVersionText).c_str(),
                  "Dec 24 1994"),
+      "+--------------------------------------------------------------------------+",
   };
 }
 

@@ -1,0 +1,110 @@
+// The netmail scan inside one process: the attach list, and a marker that waits for the
+// end of the message loop.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/address_list.h"
+#include "config/config_files.h"
+#include "config/general_config.h"
+#include "netmail/netmail_scan.h"
+#include "netmail/tests/robot_node.h"
+#include "platform/ascii.h"
+
+namespace ktb::testing {
+namespace {
+
+constexpr size_t kLastScanNumberOffset = 34 + 1153;
+
+StoredMsg Command(const std::string& from, uint16_t attributes = 0) {
+  StoredMsg m;
+  m.from = from;
+  m.to = "KTB";
+  m.subject = "SECRET";
+  m.origNet = 332;
+  m.origNode = 200;
+  m.destNet = 332;
+  m.destNode = 100;
+  m.attributes = attributes;
+  m.text = IntlKludge("2:332/100", "2:332/200") + "Zork\r";
+  return m;
+}
+
+class Scan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserBytes ann;
+    ann.address = "2:332/200";
+    ann.name = "Ann Example";
+    ann.password = "SECRET";
+    node.Users({ann});
+  }
+  uint32_t StoredScanNumber() const {
+    const std::string g = node.Get("GENERAL.KTB");
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(g.at(kLastScanNumberOffset + i));
+    return v;
+  }
+  RobotNode node;
+};
+
+TEST_F(Scan, TheMarkerIsWrittenOnlyAfterTheMessageLoop) {
+  WriteMsg(node / "netmail", 4, Command("Ann Example"));
+  WriteMsg(node / "netmail", 9, Command("Somebody", kAttrReceived));
+  NetmailRun& run = node.Open();
+  EXPECT_EQ(NetmailScan(run), 1);
+  EXPECT_EQ(node.messageList, (std::vector<uint16_t>{1}));
+  EXPECT_TRUE(run.marker.pending);
+  EXPECT_EQ(run.marker.number, 9u);
+  EXPECT_EQ(StoredScanNumber(), 0u);  // a run that dies now finds message 4 again
+  MessageLoop(run);
+  EXPECT_FALSE(run.marker.pending);
+  EXPECT_EQ(StoredScanNumber(), 9u);
+  EXPECT_EQ(run.config->general().record().LastScanMark.size(), 24u);
+}
+
+TEST_F(Scan, AnEmptyBaseLeavesTheMarkerAlone) {
+  NetmailRun& run = node.Open();
+  EXPECT_EQ(NetmailScan(run), 0);
+  EXPECT_FALSE(run.marker.pending);
+  MessageLoop(run);
+  EXPECT_EQ(StoredScanNumber(), 0u);
+}
+
+TEST_F(Scan, FileAttachesOfOtherProgramsGoIntoTheAttachList) {
+  node.Put("big.zip", std::string(3000, 'b'));
+  StoredMsg attach = Command("Mailer");
+  attach.to = "KTB";  // even when addressed to the robot, an attach is no command
+  attach.attributes = kAttrFile;
+  attach.subject = "  " + (node / "big.zip") + " " + (node / "other.zip");
+  WriteMsg(node / "netmail", 2, attach);
+  attach.subject = node / "missing.zip";
+  attach.destNode = 300;
+  attach.text = IntlKludge("2:332/300", "2:332/100");
+  WriteMsg(node / "netmail", 3, attach);
+  StoredMsg own = attach;
+  own.from = "KTB";  // the robot's own attaches are counted when they are made
+  own.subject = node / "big.zip";
+  WriteMsg(node / "netmail", 5, own);
+  NetmailRun& run = node.Open();
+  EXPECT_EQ(NetmailScan(run), 0);
+  ASSERT_EQ(run.attaches.items.size(), 2u);
+  EXPECT_EQ(run.attaches.items[0].addr.node, 100);
+  EXPECT_EQ(run.attaches.items[0].kilobytes, 2);
+  EXPECT_TRUE(EqualsNoCase(run.attaches.items[0].name, node / "big.zip"));
+  EXPECT_EQ(run.attaches.items[1].addr.node, 300);
+  EXPECT_EQ(run.attaches.items[1].kilobytes, 0);
+}
+
+TEST_F(Scan, OwnAddressesAreTheMainAddressAndTheAliases) {
+  NetmailRun& run = node.Open();
+  run.config->general().record().Alias = {"332/101", "", "not an address", "3:1/1", ""};
+  const std::vector<address> own = OwnAddresses(run);
+  ASSERT_EQ(own.size(), 3u);
+  EXPECT_EQ(FormatAddress(own[0]), "2:332/100");
+  EXPECT_EQ(FormatAddress(own[1]), "2:332/101");
+  EXPECT_EQ(FormatAddress(own[2]), "3:1/1");
+}
+
+}  // namespace
+}  // namespace ktb::testing

@@ -1,7 +1,5 @@
 #include "config/script_checks.h"
 
-#include <unistd.h>
-
 #include <optional>
 
 #include "config/general_config.h"
@@ -15,13 +13,6 @@ namespace ktb {
 namespace {
 
 constexpr size_t kProgramWordMax = 48;
-
-// The existing regular file the path names (found without regard to case), when the
-// process may execute it.
-bool IsExecutableFile(std::string_view path) {
-  const std::optional<std::string> found = ResolveExisting(path);
-  return found && IsRegularFile(*found) && ::access(found->c_str(), X_OK) == 0;
-}
 
 }  // namespace
 

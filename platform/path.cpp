@@ -1,6 +1,7 @@
 #include "platform/path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +184,18 @@ bool IsRegularFile(std::string_view path) {
   std::optional<std::string> p = ResolveExisting(path);
   struct stat st;
   return p && ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsExecutableFile(std::string_view path) {
+  std::optional<std::string> p = ResolveExisting(path);
+  struct stat st;
+  return p && ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::faccessat(AT_FDCWD, p->c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+bool ChangeDirectory(std::string_view path) {
+  std::optional<std::string> p = ResolveExisting(path);
+  return p && IsDirStat(*p) && ::chdir(p->c_str()) == 0;
 }
 
 std::string CurrentDirectory() {

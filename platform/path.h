@@ -52,6 +52,12 @@ bool IsSafeComponent(std::string_view name);
 // Existence tests through the case-insensitive lookup.
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
+// A regular file that this process may execute (an execute bit that applies to it).
+bool IsExecutableFile(std::string_view path);
+
+// Makes the directory (found without regard to case) the current one; false when it
+// does not exist or cannot be entered.
+bool ChangeDirectory(std::string_view path);
 
 // The absolute form of the current directory.
 std::string CurrentDirectory();

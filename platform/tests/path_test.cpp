@@ -1,6 +1,7 @@
 #include "platform/path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -177,6 +178,37 @@ TEST_F(ResolveTest, KindTests) {
   EXPECT_FALSE(IsRegularFile(root + "/files"));
   EXPECT_FALSE(IsRegularFile(root + "/files/none"));
   EXPECT_TRUE(IsDirectory("/"));
+}
+
+TEST_F(ResolveTest, ExecutableFiles) {
+  WriteRaw(dir_ / "Files/Tool", "#!/bin/sh\n");
+  ASSERT_EQ(0, ::chmod((dir_ / "Files/Tool").c_str(), 0700));
+  ASSERT_EQ(0, ::chmod((dir_ / "Files/Sub").c_str(), 0755));
+  struct {
+    std::string path;
+    bool executable;
+  } cases[] = {
+      {dir_ / "Files/Tool", true},
+      {dir_ / "FILES/TOOL", true},             // found without regard to case
+      {dir_ / "Files/Readme.TXT", false},      // no execute bit
+      {dir_ / "Files/Sub", false},             // a searchable directory is no program
+      {dir_ / "Files/None", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsExecutableFile(c.path), c.executable) << c.path;
+}
+
+TEST_F(ResolveTest, ChangeDirectoryFindsTheDirectoryWithoutRegardToCase) {
+  ScopedChdir restore(dir_.path());
+  EXPECT_TRUE(ChangeDirectory(dir_ / "files\\SUB"));
+  char real[4096];
+  ASSERT_NE(nullptr, ::realpath((dir_ / "Files/Sub").c_str(), real));
+  EXPECT_EQ(CurrentDirectory(), real);
+  // A file, a missing name and a NUL byte leave the current directory as it was.
+  EXPECT_FALSE(ChangeDirectory(dir_ / "files/readme.txt"));
+  EXPECT_FALSE(ChangeDirectory(dir_ / "nothere"));
+  EXPECT_FALSE(ChangeDirectory(dir_ / "Files" + std::string(1, '\0') + "Sub"));
+  EXPECT_EQ(CurrentDirectory(), real);
 }
 
 TEST_F(ResolveTest, InnerComponentsMustBeDirectories) {

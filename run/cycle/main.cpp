@@ -1,6 +1,4 @@
 // The program: node directory, one run at a time, start-up, the mode, the finish.
-#include <unistd.h>
-
 #include <cstdio>
 #include <new>
 #include <string>
@@ -19,11 +17,6 @@
 
 namespace ktb {
 namespace {
-
-bool ChangeDirectory(const std::string& dir) {
-  const std::optional<std::string> found = ResolveExisting(dir);
-  return found && ::chdir(found->c_str()) == 0;
-}
 
 ScriptOutput UtilityOutput() {
   ScriptOutput out;

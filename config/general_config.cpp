@@ -163,6 +163,15 @@ int ApplyDirectory(GeneralConfig& config, const SettingInfo& s, std::string_view
   return PathKind(path) == 2 ? 0 : 102;
 }
 
+// The universal password: the default (compared without regard to case, as senders'
+// subjects are) is kept as no stored password, so that a listed or exported value reads
+// back into the same bytes.
+int ApplyPassword(GeneralConfig& config, const SettingInfo& s, std::string_view value) {
+  if (!s.field.Fits(value)) return 1;
+  config.*s.text = EqualsNoCase(value, kDefaultKindlyPwd) ? std::string() : std::string(value);
+  return 0;
+}
+
 std::string MsgAttrValue(std::string_view value) {
   const std::string upper = ToUpperAscii(value);
   if (upper.empty()) return "";
@@ -353,10 +362,11 @@ int ApplySetting(GeneralConfig& config, std::string_view line, int defaultZone) 
     case K::kAliases:
       return ApplyAliases(config, value, defaultZone);
     case K::kText:
-    case K::kPassword:
       if (!s.field.Fits(value)) return 1;
       config.*s.text = std::string(value);
       return 0;
+    case K::kPassword:
+      return ApplyPassword(config, s, value);
     case K::kCutText:
       config.*s.text = std::string(value.substr(0, s.field.capacity()));
       return 0;

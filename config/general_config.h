@@ -150,7 +150,7 @@ enum class SettingKind {
   kLetter,             // first character upper-cased, one of the listed letters
   kNumber,             // decimal within min..max
   kMsgAttr,            // 'X' or ' ', then 'K' or ' '; empty stays empty
-  kPassword,           // as kText; shown as the password in force
+  kPassword,           // as kText, the default stored as nothing; shown as the one in force
 };
 
 // One row of the keyword table. Exactly one of text/letter/number names the field (none

@@ -372,6 +372,24 @@ TEST(GeneralConfig, ApplySettingRules) {
   }
 }
 
+TEST(GeneralConfig, TheDefaultKindlyPwdIsNotStored) {
+  // The listing shows the password in force; applying that line again must give back
+  // the same bytes (all zero) at offset 964.
+  for (const char* line : {"KindlyPwd KINDLY", "KindlyPwd kindly", "KindlyPwd"}) {
+    GeneralConfig config;
+    SetGeneralDefaults(config);
+    ASSERT_EQ(ApplySetting(config, "KindlyPwd Secret", 2), 0);
+    EXPECT_EQ(ApplySetting(config, line, 2), 0) << line;
+    EXPECT_EQ(config.KindlyPwd, "") << line;
+    EXPECT_EQ(Encoded(config).substr(964, 16), std::string(16, '\0')) << line;
+    EXPECT_EQ(Shown(config, "KindlyPwd"), " KINDLY") << line;
+  }
+  GeneralConfig config;
+  SetGeneralDefaults(config);
+  ASSERT_EQ(ApplySetting(config, "KindlyPwd KINDLY2", 2), 0);
+  EXPECT_EQ(config.KindlyPwd, "KINDLY2");
+}
+
 TEST(GeneralConfig, AliasSlotsAfterTheLastWordAreCleared) {
   GeneralConfig c;
   SetGeneralDefaults(c);

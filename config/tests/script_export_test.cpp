@@ -110,6 +110,29 @@ TEST(Export, ThenImportIntoAnEmptyNodeGivesTheSameFiles) {
   }
 }
 
+TEST(Export, TheDefaultKindlyPwdImportsBackAsNoStoredPassword) {
+  NodeDir source;
+  {
+    ConfigFiles files;
+    ASSERT_EQ(files.general().ApplySettingLine("Address 2:332/100"), 0);
+    CapturedOutput captured;
+    ASSERT_EQ(ExportConfiguration(files, source / "NODE.CFG", captured.sinks()), 0);
+  }
+  // The password in force is listed, as every other setting's value is.
+  EXPECT_NE(source.Get("NODE.CFG").find("\r\nKindlyPwd                 KINDLY\r\n"),
+            std::string::npos);
+  NodeDir target;
+  {
+    ConfigFiles files;
+    CapturedOutput captured;
+    ImportConfiguration(files, source / "NODE.CFG", captured.sinks());
+  }
+  const std::string general = target.Get("GENERAL.KTB");
+  EXPECT_EQ(WithoutRunFields(general), WithoutRunFields(source.Get("GENERAL.KTB")));
+  ASSERT_EQ(general.size(), 34u + 1191u);
+  EXPECT_EQ(general.substr(34 + 964, 16), std::string(16, '\0'));
+}
+
 TEST(Export, WritesTheSectionsInOrderAsAnOwnerOnlyDosText) {
   NodeDir node;
   {

@@ -155,6 +155,17 @@ std::vector<std::string> SplitDescriptionText(std::string_view text) {
   return lines;
 }
 
+// A ready entry's lines (copied from another list, or built from outside text) may not
+// carry what ends a line or the list for other readers: it would forge entries or cut the
+// list short. Other bytes (tabs, colour codes) stay, as in the list they came from.
+void BlankLineBreaks(std::vector<std::string>& lines) {
+  for (std::string& l : lines) {
+    for (char& c : l) {
+      if (c == '\r' || c == '\n' || c == kCtrlZ || c == '\0') c = ' ';
+    }
+  }
+}
+
 bool AllLowerExtension(std::string_view ext) {
   bool lower = false;
   for (char c : ext) {
@@ -314,6 +325,7 @@ int DescriptionList::PutDescriptionEntry(const DescriptionEntry& entry) {
     DescriptionEntry e = entry;
     e.name = ToUpperAscii(e.name);
     if (e.lines.empty()) e.lines.emplace_back();
+    BlankLineBreaks(e.lines);
     return Store(std::move(e));
   } catch (const std::bad_alloc&) {
     return kBadInput;

@@ -66,7 +66,8 @@ class DescriptionList {
   // by carriage returns; a leading download counter becomes the entry's counter; other
   // control characters become blanks. An existing entry keeps its place.
   int PutDescription(std::string_view name, std::string_view text);
-  // The same with a ready file entry (name, lines and counter copied).
+  // The same with a ready file entry (name, lines and counter copied); line breaks,
+  // end-of-file marks and NULs in its lines become blanks.
   int PutDescriptionEntry(const DescriptionEntry& entry);
   // 1, 0 when there is no entry, or an error code.
   int RemoveDescription(std::string_view name);

@@ -114,6 +114,20 @@ TEST_F(DescriptionChangeTest, PutEntryCopiesNameLinesAndCounter) {
   e.lines = {"first", "second"};
   EXPECT_EQ(list.PutDescriptionEntry(e), 1);
   EXPECT_EQ(Disk(), Dos({"COPY.ZIP     [ 77] first", std::string(31, ' ') + ">second"}));
+  // A ready entry cannot forge entries either: what ends a line or the list becomes a
+  // blank; other bytes are kept as the list they came from had them.
+  DescriptionEntry forged;
+  forged.name = "EVIL.ZIP";
+  forged.lines = {std::string("one\nFORGED.ZIP fake\x1A" "cut\0x\ty", 27), "two\rthree"};
+  EXPECT_EQ(list.PutDescriptionEntry(forged), 1);
+  EXPECT_EQ(Disk(), Dos({"COPY.ZIP     [ 77] first", std::string(31, ' ') + ">second",
+                         "EVIL.ZIP     [  0] one FORGED.ZIP fake cut x\ty",
+                         std::string(31, ' ') + ">two three"}));
+  DescriptionList again;
+  ASSERT_EQ(again.OpenDescriptions(area_ / "FILES.BBS", kLora), 1);
+  EXPECT_EQ(again.entries().size(), 2u);
+  EXPECT_EQ(again.FindDescription("FORGED.ZIP"), -1);
+
   DescriptionEntry comment;
   comment.kind = kCommentBlock;
   comment.name = "X";

@@ -119,6 +119,9 @@ class MessageBase {
   std::string MsgFilePath(uint32_t index) const;
   std::string MsgFileBytes(const Message& m) const;
   std::string MsgNewExtension() const;
+  // The smallest number from `from` on that no *.MSG name in the directory uses (0 when
+  // the numbers run out).
+  uint32_t MsgNextFreeNumber(uint32_t from) const;
 
   uint8_t kind_ = kKindEcho;
   MsgFormat format_ = MsgFormat::kNone;

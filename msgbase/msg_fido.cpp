@@ -273,17 +273,36 @@ bool MessageBase::MsgReadSummary(uint32_t index, MessageSummary& summary) const 
   return true;
 }
 
+uint32_t MessageBase::MsgNextFreeNumber(uint32_t from) const {
+  if (from == 0) return 0;  // past the last 32-bit number
+  std::vector<uint32_t> taken;
+  // Directories and files alike: either makes the exclusive create fail.
+  for (const DirEntry& e : ListDirectory(path_, "*.MSG", kListFilesAndDirs)) {
+    uint32_t n = 0;
+    if (MsgNumberFromName(e.name, n) && n >= from) taken.push_back(n);
+  }
+  std::sort(taken.begin(), taken.end());
+  for (uint32_t n : taken) {
+    if (n > from) break;
+    if (n == from) ++from;
+  }
+  return from;
+}
+
 bool MessageBase::MsgAppend(Message& m) {
   const std::string bytes = MsgFileBytes(m);
   const std::string extension = MsgNewExtension();
   // Number 1 is never given to a new message.
   uint32_t number = numbers_.empty() ? 2 : numbers_.back() + 1;
   File f;
-  for (uint32_t tries = 0; tries < kMaxNumberTries && number != 0; ++tries, ++number) {
+  for (uint32_t tries = 0; tries < kMaxNumberTries && number != 0; ++tries) {
     // Create-new only: a number another program has just taken is passed over, never
     // overwritten (the lookup also finds it in another letter case).
     f = File::Open(path_ + std::to_string(number) + "." + extension, OpenMode::kCreateNew);
     if (f.ok() || f.error() != EEXIST) break;
+    // Taken: one listing shows every number on disk, so a run of numbers another program
+    // wrote costs one look instead of one attempt each.
+    number = MsgNextFreeNumber(number + 1);
   }
   if (!f.ok()) return false;
   const std::string written = f.path();

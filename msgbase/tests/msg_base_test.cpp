@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -112,6 +113,27 @@ TEST_F(MsgBaseTest, AppendNeverReplacesAFileAnotherProgramWrote) {
   EXPECT_EQ(GetFile(File("3.msg")), tossed);
   EXPECT_FALSE(Exists(File("4.msg")));
   EXPECT_TRUE(Exists(File("5.msg")));
+}
+
+// Whatever holds a number (a run of messages written after the listing, in either case, a
+// directory, a dangling link) makes the append move on to the next free number.
+TEST_F(MsgBaseTest, AppendMovesOnPastEveryTakenNumber) {
+  PutMessage(Dir(), "2.msg");
+  ASSERT_TRUE(Open());
+  for (int n = 3; n <= 40; ++n) PutMessage(Dir(), std::to_string(n) + (n % 2 ? ".msg" : ".MSG"));
+  ASSERT_EQ(symlink((Dir() + "/gone").c_str(), File("41.msg").c_str()), 0);
+  scratch_.MakeDir("42.msg");
+  PutMessage(Dir(), "44.msg");
+  const std::string tossed = GetFile(File("40.MSG"));
+  Message m;
+  ASSERT_TRUE(base_.AppendMessage(m));
+  EXPECT_EQ(base_.numbers(), Numbers({2, 43}));
+  ASSERT_TRUE(base_.AppendMessage(m));
+  EXPECT_EQ(base_.numbers(), Numbers({2, 43, 45}));
+  EXPECT_EQ(GetFile(File("40.MSG")), tossed);
+  EXPECT_TRUE(Exists(File("43.msg")));
+  EXPECT_TRUE(Exists(File("45.msg")));
+  EXPECT_FALSE(Exists(File("40.msg")));
 }
 
 TEST_F(MsgBaseTest, UnlistedHighNumbersArePassedOver) {

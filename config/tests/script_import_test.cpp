@@ -215,6 +215,21 @@ TEST(Import, TwentySixthAdmEntryAndLinksAfterARefusedArea) {
   EXPECT_TRUE(captured.Logged("! Warning: user 2:332/1 User -> undefined $A24 area !"));
 }
 
+TEST(Import, FiftyFirstLinkIsReportedAndNotStored) {
+  NodeDir node;
+  ConfigFiles files;
+  CapturedOutput captured;
+  std::string script = GoodSettings(node) + "$GOOD,dir,d,1,N\r\n";
+  for (int i = 1; i <= 51; ++i) script += "@2:332/" + std::to_string(i) + ",pw,h\r\n";
+  ASSERT_EQ(Import(files, node, script, captured), kImportOk);
+  EXPECT_TRUE(Contains(captured.console, "\n* Too many links, error in line: @2:332/51,pw,h\n"))
+      << captured.console;
+  EXPECT_TRUE(captured.Logged("* Too many links, error in line: @2:332/51,*****,h"));
+  ASSERT_EQ(files.areas().ReadRecord(0), 0);
+  EXPECT_EQ(files.areas().record().linkCount, 50);
+  EXPECT_EQ(files.areas().record().links[49].address, "2:332/50");
+}
+
 TEST(Import, PasswordsNeverReachTheLog) {
   NodeDir node;
   ConfigFiles files;

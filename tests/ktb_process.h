@@ -7,14 +7,19 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "run/tests/scratch.h"
+#include "tests/support/scratch.h"
 
 namespace ktb::e2e {
 
-using testing::ReadFile;
-using testing::WriteFile;
+using testing::ReadRaw;
+using testing::WriteRaw;
+
+// The same under the names that the tests not yet on ReadRaw/WriteRaw use.
+inline std::string ReadFile(const std::string& path) { return ReadRaw(path); }
+inline void WriteFile(const std::string& path, std::string_view bytes) { WriteRaw(path, bytes); }
 
 // A fresh directory tree under the system's temporary directory: node/ is the node
 // directory, the rest holds the captured output. Removed at the end.

@@ -29,7 +29,7 @@ const std::string kStamp = R"(\d\d/\d\d/\d{4} \d\d:\d\d\.\d\d  )";
 void ImportScript(const Scratch& s, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
-  WriteFile(s / "node.cfg", text);
+  WriteRaw(s / "node.cfg", text);
   const KtbResult r = RunKtb(s, {"IMPORT", "node.cfg"});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 }
@@ -42,7 +42,7 @@ void MakeNode(const Scratch& s, std::vector<std::string> settings = {}) {
   ImportScript(s, settings);
 }
 
-std::string Log(const Scratch& s) { return ReadFile(s / "KTB.LOG"); }
+std::string Log(const Scratch& s) { return ReadRaw(s / "KTB.LOG"); }
 
 std::vector<std::string> LogLines(const Scratch& s) {
   std::vector<std::string> lines;
@@ -67,17 +67,17 @@ struct Day {
 };
 
 void SetLastRun(const Scratch& s, Day d) {
-  std::string g = ReadFile(s / "GENERAL.KTB");
+  std::string g = ReadRaw(s / "GENERAL.KTB");
   ASSERT_GE(g.size(), kLastRunOffset + 7);
   const uint8_t bytes[7] = {0, 0, 12, static_cast<uint8_t>(d.day), static_cast<uint8_t>(d.month),
                             static_cast<uint8_t>(d.year & 0xFF),
                             static_cast<uint8_t>(d.year >> 8)};
   for (size_t i = 0; i < 7; ++i) g[kLastRunOffset + i] = static_cast<char>(bytes[i]);
-  WriteFile(s / "GENERAL.KTB", g);
+  WriteRaw(s / "GENERAL.KTB", g);
 }
 
 Day LastRun(const Scratch& s) {
-  const std::string g = ReadFile(s / "GENERAL.KTB");
+  const std::string g = ReadRaw(s / "GENERAL.KTB");
   auto b = [&](size_t i) { return static_cast<uint8_t>(g.at(kLastRunOffset + i)); };
   return Day{b(3), b(4), b(5) | (b(6) << 8)};
 }
@@ -90,7 +90,7 @@ Day Today() {
 }
 
 std::string FieldAt(const Scratch& s, size_t offset) {
-  const std::string g = ReadFile(s / "GENERAL.KTB");
+  const std::string g = ReadRaw(s / "GENERAL.KTB");
   return std::string(g.c_str() + offset);
 }
 
@@ -162,9 +162,9 @@ TEST(KtbRun, UtilityCmdsVersionAndBanner) {
   KtbResult r = RunKtb(s, {"CMDS"});
   EXPECT_NE(r.out.find("  0 - Config               S 255"), std::string::npos) << r.out;
   r = RunKtb(s, {"VERSION"});
-  EXPECT_EQ(ReadFile(s / "KTB.VER").substr(0, 4), "3.10");
+  EXPECT_EQ(ReadRaw(s / "KTB.VER").substr(0, 4), "3.10");
   r = RunKtb(s, {"BANNER"});
-  EXPECT_NE(ReadFile(s / "BANNER.TXT").find("Version 3.10 - Released on Dec 24 1994"),
+  EXPECT_NE(ReadRaw(s / "BANNER.TXT").find("Version 3.10 - Released on Dec 24 1994"),
             std::string::npos);
   r = RunKtb(s, {"IMPORT"});
   EXPECT_NE(r.out.find("Too few args !"), std::string::npos);
@@ -221,10 +221,10 @@ TEST(KtbRun, WorkDiskEmptyOrRootBecomesTheNodesTmpAndIsNeverWrittenBack) {
 TEST(KtbRun, ShortWorkDiskIsUsedAndOnlyItsWorkFilesAreCleared) {
   Scratch s;
   fs::create_directories(s / "wd/#KTB/sub");
-  WriteFile(s / "wd/#KTB/JUNK.TMP", "x");
-  WriteFile(s / "wd/#KTB/.hidden", "x");
-  WriteFile(s / "wd/#KTB/sub/KEEP.TXT", "x");
-  WriteFile(s / "wd/OTHER.TXT", "x");
+  WriteRaw(s / "wd/#KTB/JUNK.TMP", "x");
+  WriteRaw(s / "wd/#KTB/.hidden", "x");
+  WriteRaw(s / "wd/#KTB/sub/KEEP.TXT", "x");
+  WriteRaw(s / "wd/OTHER.TXT", "x");
   MakeNode(s, {"WorkDisk wd"});  // four characters and less: used as it is
   fs::remove_all(s / "TMP");       // made by the import, before WorkDisk was set
   const KtbResult r = RunKtb(s, {});
@@ -240,7 +240,7 @@ TEST(KtbRun, WorkDirectoryIsRemovedAtTheEnd) {
   Scratch s;
   MakeNode(s);
   fs::create_directories(s / "TMP/#KTB");
-  WriteFile(s / "TMP/#KTB/LEFTOVER.$$$", "x");
+  WriteRaw(s / "TMP/#KTB/LEFTOVER.$$$", "x");
   EXPECT_EQ(RunKtb(s, {"/Q"}).exitCode, 0);
   EXPECT_TRUE(fs::is_directory(s / "TMP"));
   EXPECT_FALSE(fs::exists(s / "TMP/#KTB"));
@@ -252,16 +252,16 @@ TEST(KtbRun, RescanSemaphoreOnlyWhenAMessageWasWritten) {
   RunKtb(s, {});
   EXPECT_FALSE(fs::exists(s / "RESCAN.SEM"));
   RunKtb(s, {}, {"KTB_TEST_SEAM=message-written"});
-  EXPECT_EQ(ReadFile(s / "RESCAN.SEM"), "    ; File automatically created by KTB\r\n");
+  EXPECT_EQ(ReadRaw(s / "RESCAN.SEM"), "    ; File automatically created by KTB\r\n");
 }
 
 TEST(KtbRun, ExistingRescanSemaphoreIsNotTouched) {
   Scratch s;
   MakeNode(s, {"Rescan RESCAN.SEM"});
-  WriteFile(s / "RESCAN.SEM", "mine");
+  WriteRaw(s / "RESCAN.SEM", "mine");
   const auto before = fs::last_write_time(s / "RESCAN.SEM");
   RunKtb(s, {}, {"KTB_TEST_SEAM=message-written"});
-  EXPECT_EQ(ReadFile(s / "RESCAN.SEM"), "mine");
+  EXPECT_EQ(ReadRaw(s / "RESCAN.SEM"), "mine");
   EXPECT_EQ(fs::last_write_time(s / "RESCAN.SEM"), before);
   // A directory of that name is left alone as well.
   fs::remove(s / "RESCAN.SEM");

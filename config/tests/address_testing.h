@@ -9,7 +9,7 @@
 
 namespace ktb::testing {
 
-inline address Addr(int zone, int net, int node, int point, std::string domain = {}) {
+inline address Addr(int zone, int net, int node, int point = 0, std::string domain = {}) {
   address a;
   a.zone = static_cast<int16_t>(zone);
   a.net = static_cast<int16_t>(net);

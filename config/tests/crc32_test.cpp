@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {

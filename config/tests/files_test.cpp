@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/address.h"
-#include "scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config/tests/scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {

@@ -3,30 +3,15 @@
 // for record fixtures written out by hand from the layouts.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "config/tests/scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb::testing {
 
-class NodeDir : public ScratchDir {
- public:
-  NodeDir() : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path());
-  }
-  ~NodeDir() {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-  }
-
- private:
-  std::filesystem::path previous_;
-};
+using NodeDir = ScratchCwd;
 
 // A record image: zero bytes, with fields put at literal offsets.
 class RecordBytes {

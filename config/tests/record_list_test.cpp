@@ -1,18 +1,20 @@
 #include "config/record_list.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "config/tests/scratch_dir.h"
+#include "config/tests/node_dir.h"
 #include "platform/bytes.h"
 
 namespace ktb {
 namespace {
 
+using testing::ExistsRaw;
+using testing::ModeOf;
+using testing::RecordFileHeader;
 using testing::ScratchDir;
 
 // A small record type: name (16 bytes) and address (20 bytes) as the two lookup fields, a
@@ -58,16 +60,6 @@ class TinyList : public RecordList {
 };
 
 // Fixture bytes, written out by hand from the layout.
-std::string Header(std::string_view id, unsigned size, unsigned count) {
-  std::string h(id);
-  h.resize(30, '\0');
-  h += static_cast<char>(size & 0xFF);
-  h += static_cast<char>(size >> 8);
-  h += static_cast<char>(count & 0xFF);
-  h += static_cast<char>(count >> 8);
-  return h;
-}
-
 std::string Rec(std::string_view name, std::string_view addr, unsigned value, char flag) {
   std::string r(name);
   r.resize(16, '\0');
@@ -84,14 +76,6 @@ std::string Entry(unsigned h1, unsigned h2) {
   return {static_cast<char>(h1 & 0xFF), static_cast<char>(h1 >> 8), static_cast<char>(h2 & 0xFF),
           static_cast<char>(h2 >> 8)};
 }
-
-unsigned ModeOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return st.st_mode & 0777;
-}
-
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 void Put(TinyList& list, std::string_view name, std::string_view addr, uint16_t value,
          char flag = 'N') {
@@ -132,7 +116,7 @@ TEST(RecordList, NewFileIsAnEmptyHeaderOwnerOnly) {
     EXPECT_EQ(list.rec.value, 7);  // defaults in the buffer
     EXPECT_EQ(list.StateMessage(), "");
   }
-  EXPECT_EQ(dir.Get("TEST.KTB"), Header("TEST.KTB", 40, 0));
+  EXPECT_EQ(dir.Get("TEST.KTB"), RecordFileHeader("TEST.KTB", 40, 0));
   EXPECT_EQ(ModeOf(dir / "TEST.KTB"), 0600u);
   EXPECT_EQ(ModeOf(dir / "TEST.KTX"), 0600u);
   EXPECT_EQ(dir.Get("TEST.KTX"), "");
@@ -152,11 +136,11 @@ TEST(RecordList, RecordsAndIndexEntriesAtTheirOffsets) {
     EXPECT_EQ(list.count(), 3);
     EXPECT_EQ(list.lookupText1(), "AB");
     // Header and entries are on disk after each write, before the list goes away.
-    EXPECT_EQ(dir.Get("test.ktb"), Header("TEST.KTB", 40, 3) + Rec("a", "AB", 0x1234, 'N') +
+    EXPECT_EQ(dir.Get("test.ktb"), RecordFileHeader("TEST.KTB", 40, 3) + Rec("a", "AB", 0x1234, 'N') +
                                        Rec("files", "", 2, 'N') + Rec("AB", "A", 3, 'N'));
     EXPECT_EQ(dir.Get("test.ktx"), Entry(65, 329) + Entry(5032, 0) + Entry(329, 65));
   }
-  EXPECT_FALSE(Exists(dir / "TEST.KTX"));
+  EXPECT_FALSE(ExistsRaw(dir / "TEST.KTX"));
 }
 
 TEST(RecordList, DeleteReuseTrimAndTheAppendPosition) {
@@ -185,7 +169,7 @@ TEST(RecordList, DeleteReuseTrimAndTheAppendPosition) {
   EXPECT_EQ(list.AddRecord(), 1);
   EXPECT_EQ(list.count(), 3);
   EXPECT_EQ(list.FindFree(), -1);
-  EXPECT_EQ(dir.Get("TEST.KTB"), Header("TEST.KTB", 40, 3) + Rec("A", "", 1, 'N') +
+  EXPECT_EQ(dir.Get("TEST.KTB"), RecordFileHeader("TEST.KTB", 40, 3) + Rec("A", "", 1, 'N') +
                                      Rec("DC", "A", 4, 'N') + Rec("FILES", "", 3, 'N'));
 
   // Deleting the last record and trimming lowers the count; the bytes stay in the file.
@@ -195,7 +179,7 @@ TEST(RecordList, DeleteReuseTrimAndTheAppendPosition) {
   EXPECT_TRUE(list.TrimIndex());
   EXPECT_EQ(list.count(), 2);
   EXPECT_EQ(list.current(), -1);
-  EXPECT_EQ(dir.Get("TEST.KTB"), Header("TEST.KTB", 40, 2) + Rec("A", "", 1, 'N') +
+  EXPECT_EQ(dir.Get("TEST.KTB"), RecordFileHeader("TEST.KTB", 40, 2) + Rec("A", "", 1, 'N') +
                                      Rec("DC", "A", 4, 'N') + Rec("FILES", "", 3, 'D'));
 
   // Position = count reads the defaults, not the stale bytes behind the last record.
@@ -215,7 +199,7 @@ TEST(RecordList, DeleteReuseTrimAndTheAppendPosition) {
   Put(list, "Z", "", 9);
   ASSERT_EQ(list.WriteRecord(2), 0);
   EXPECT_EQ(list.count(), 3);
-  EXPECT_EQ(dir.Get("TEST.KTB").substr(0, 34), Header("TEST.KTB", 40, 3));
+  EXPECT_EQ(dir.Get("TEST.KTB").substr(0, 34), RecordFileHeader("TEST.KTB", 40, 3));
   EXPECT_EQ(dir.Get("TEST.KTB").substr(34 + 80, 40), Rec("Z", "", 9, 'N'));
 }
 
@@ -259,7 +243,7 @@ TEST(RecordList, CompactKeepsTheOrderOfLiveRecords) {
   ScratchDir dir;
   const char flags[] = {'N', 'D', 'D', 'N', 'D', 'N'};
   const char* names[] = {"A", "B", "C", "AB", "E", "FILES"};
-  std::string data = Header("TEST.KTB", 40, 6);
+  std::string data = RecordFileHeader("TEST.KTB", 40, 6);
   for (int i = 0; i < 6; ++i) data += Rec(names[i], "", i, flags[i]);
   dir.Put("TEST.KTB", data);
 
@@ -270,7 +254,7 @@ TEST(RecordList, CompactKeepsTheOrderOfLiveRecords) {
   }
   // Live records moved down in order; the old slots hold deleted copies; not shortened.
   EXPECT_EQ(dir.Get("TEST.KTB"),
-            Header("TEST.KTB", 40, 3) + Rec("A", "", 0, 'N') + Rec("AB", "", 3, 'N') +
+            RecordFileHeader("TEST.KTB", 40, 3) + Rec("A", "", 0, 'N') + Rec("AB", "", 3, 'N') +
                 Rec("FILES", "", 5, 'N') + Rec("AB", "", 3, 'D') + Rec("E", "", 4, 'D') +
                 Rec("FILES", "", 5, 'D'));
   EXPECT_EQ(dir.Get("TEST.KTX"), Entry(65, 0) + Entry(329, 0) + Entry(5032, 0) + Entry(0, 0) +
@@ -281,7 +265,7 @@ TEST(RecordList, CompactKeepsTheOrderOfLiveRecords) {
 
 TEST(RecordList, MissingOrShortIndexIsRebuilt) {
   ScratchDir dir;
-  const std::string data = Header("TEST.KTB", 40, 3) + Rec("A", "AB", 1, 'N') +
+  const std::string data = RecordFileHeader("TEST.KTB", 40, 3) + Rec("A", "AB", 1, 'N') +
                            Rec("FILES", "A", 2, 'D') + Rec("", "", 3, 'N');
   const std::string index = Entry(65, 329) + Entry(0, 0) + Entry(0, 0);
   for (const char* existing : {"", "\x01\x02"}) {
@@ -300,7 +284,7 @@ TEST(RecordList, MissingOrShortIndexIsRebuilt) {
 
 TEST(RecordList, FilesAreFoundWithoutRegardToCase) {
   ScratchDir dir;
-  dir.Put("test.ktb", Header("TEST.KTB", 40, 1) + Rec("A", "", 1, 'N'));
+  dir.Put("test.ktb", RecordFileHeader("TEST.KTB", 40, 1) + Rec("A", "", 1, 'N'));
   dir.Put("TEST.KTX", Entry(65, 0));
   {
     TinyList list(dir / "TEST.KTB");
@@ -309,9 +293,9 @@ TEST(RecordList, FilesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(list.indexPath(), dir / "TEST.KTX");
     EXPECT_EQ(list.FindByLookup1(std::string_view("a")), 0);
   }
-  EXPECT_FALSE(Exists(dir / "TEST.KTB"));
-  EXPECT_FALSE(Exists(dir / "test.ktx"));
-  EXPECT_FALSE(Exists(dir / "TEMPREC.$$$"));
+  EXPECT_FALSE(ExistsRaw(dir / "TEST.KTB"));
+  EXPECT_FALSE(ExistsRaw(dir / "test.ktx"));
+  EXPECT_FALSE(ExistsRaw(dir / "TEMPREC.$$$"));
 }
 
 TEST(RecordList, FileNotTakenIsNeverReadOrWritten) {
@@ -320,11 +304,11 @@ TEST(RecordList, FileNotTakenIsNeverReadOrWritten) {
     std::string bytes;
     RecordList::State state;
   } cases[] = {
-      {"other list", Header("USERS.KTB", 40, 1) + Rec("A", "", 1, 'N'),
+      {"other list", RecordFileHeader("USERS.KTB", 40, 1) + Rec("A", "", 1, 'N'),
        RecordList::State::kWrongId},
-      {"id case", Header("test.ktb", 40, 1) + Rec("A", "", 1, 'N'), RecordList::State::kWrongId},
-      {"record size 0", Header("TEST.KTB", 0, 1), RecordList::State::kBadHeader},
-      {"too short for count", Header("TEST.KTB", 40, 2) + Rec("A", "", 1, 'N'),
+      {"id case", RecordFileHeader("test.ktb", 40, 1) + Rec("A", "", 1, 'N'), RecordList::State::kWrongId},
+      {"record size 0", RecordFileHeader("TEST.KTB", 0, 1), RecordList::State::kBadHeader},
+      {"too short for count", RecordFileHeader("TEST.KTB", 40, 2) + Rec("A", "", 1, 'N'),
        RecordList::State::kBadHeader},
       {"short header", std::string("TEST.KTB\0\0", 10), RecordList::State::kBadHeader},
   };
@@ -347,13 +331,13 @@ TEST(RecordList, FileNotTakenIsNeverReadOrWritten) {
       list.Compact();
     }
     EXPECT_EQ(dir.Get("TEST.KTB"), c.bytes) << c.label;
-    EXPECT_FALSE(Exists(dir / "TEST.KTX")) << c.label;
+    EXPECT_FALSE(ExistsRaw(dir / "TEST.KTX")) << c.label;
   }
 }
 
 TEST(RecordList, WrongIdMessageNamesBothIds) {
   ScratchDir dir;
-  dir.Put("TEST.KTB", Header("USERS.KTB", 40, 0));
+  dir.Put("TEST.KTB", RecordFileHeader("USERS.KTB", 40, 0));
   TinyList list(dir / "TEST.KTB");
   const std::string message = list.StateMessage();
   EXPECT_NE(message.find("USERS.KTB"), std::string::npos);
@@ -364,7 +348,7 @@ TEST(RecordList, EmptyFileStartsAsANewList) {
   ScratchDir dir;
   dir.Put("TEST.KTB", "");
   { TinyList list(dir / "TEST.KTB"); EXPECT_TRUE(list.usable()); }
-  EXPECT_EQ(dir.Get("TEST.KTB"), Header("TEST.KTB", 40, 0));
+  EXPECT_EQ(dir.Get("TEST.KTB"), RecordFileHeader("TEST.KTB", 40, 0));
 }
 
 TEST(RecordList, ConversionFromASmallerRecordSizeAddsDefaults) {
@@ -372,7 +356,7 @@ TEST(RecordList, ConversionFromASmallerRecordSizeAddsDefaults) {
   // 30-byte records of an older version: name and the first 14 bytes of the address.
   const std::string old0 = Rec("A", "AB", 0, 'N').substr(0, 30);
   const std::string old1 = Rec("FILES", "12345678901234", 0, 'N').substr(0, 30);
-  dir.Put("TEST.KTB", Header("TEST.KTB", 30, 2) + old0 + old1);
+  dir.Put("TEST.KTB", RecordFileHeader("TEST.KTB", 30, 2) + old0 + old1);
   dir.Put("TEMPREC.$$$", "stale");  // left by a run that was killed
   {
     TinyList list(dir / "TEST.KTB");
@@ -381,11 +365,11 @@ TEST(RecordList, ConversionFromASmallerRecordSizeAddsDefaults) {
     EXPECT_EQ(list.FindByLookup1(std::string_view("FILES")), 1);
   }
   const std::string tail = std::string("\x07\x00\x00N", 4);  // value 7, flag 'N'
-  const std::string expected = Header("TEST.KTB", 40, 2) + old0 + std::string(6, '\0') + tail +
+  const std::string expected = RecordFileHeader("TEST.KTB", 40, 2) + old0 + std::string(6, '\0') + tail +
                                old1 + std::string(6, '\0') + tail;
   EXPECT_EQ(dir.Get("TEST.KTB"), expected);
   EXPECT_EQ(ModeOf(dir / "TEST.KTB"), 0600u);
-  EXPECT_FALSE(Exists(dir / "TEMPREC.$$$"));
+  EXPECT_FALSE(ExistsRaw(dir / "TEMPREC.$$$"));
   // The address was cut at 14 bytes without a NUL; the field reads to the old end.
   EXPECT_EQ(dir.Get("TEST.KTX"), Entry(65, 329) + Entry(5032, [] {
                                    std::string t = "12345678901234";
@@ -398,18 +382,18 @@ TEST(RecordList, ConversionFromALargerRecordSizeKeepsTheFirstBytes) {
   const std::string r0 = Rec("A", "", 1, 'N') + std::string(10, 'x');
   const std::string r1 = Rec("AB", "", 2, 'D') + std::string(10, 'y');
   const std::string r2 = Rec("DC", "", 3, 'D') + std::string(10, 'z');
-  dir.Put("TEST.KTB", Header("TEST.KTB", 50, 3) + r0 + r1 + r2);
+  dir.Put("TEST.KTB", RecordFileHeader("TEST.KTB", 50, 3) + r0 + r1 + r2);
   {
     TinyList list(dir / "TEST.KTB");
     EXPECT_EQ(list.count(), 1);  // trailing deleted records dropped by the trim
   }
-  EXPECT_EQ(dir.Get("TEST.KTB"), Header("TEST.KTB", 40, 1) + r0.substr(0, 40) +
+  EXPECT_EQ(dir.Get("TEST.KTB"), RecordFileHeader("TEST.KTB", 40, 1) + r0.substr(0, 40) +
                                      r1.substr(0, 40) + r2.substr(0, 40));
 }
 
 TEST(RecordList, ConversionThatCannotWriteItsTemporaryFileLeavesTheFileAlone) {
   ScratchDir dir;
-  const std::string data = Header("TEST.KTB", 30, 1) + Rec("A", "", 1, 'N').substr(0, 30);
+  const std::string data = RecordFileHeader("TEST.KTB", 30, 1) + Rec("A", "", 1, 'N').substr(0, 30);
   dir.Put("TEST.KTB", data);
   std::filesystem::create_directory(dir / "TEMPREC.$$$");
   {
@@ -420,12 +404,12 @@ TEST(RecordList, ConversionThatCannotWriteItsTemporaryFileLeavesTheFileAlone) {
     EXPECT_EQ(list.AddRecord(), -1);
   }
   EXPECT_EQ(dir.Get("TEST.KTB"), data);
-  EXPECT_FALSE(Exists(dir / "TEST.KTX"));
+  EXPECT_FALSE(ExistsRaw(dir / "TEST.KTX"));
 }
 
 TEST(RecordList, CountNeverGrowsPast65535) {
   ScratchDir dir;
-  dir.Put("TEST.KTB", Header("TEST.KTB", 40, 65535));
+  dir.Put("TEST.KTB", RecordFileHeader("TEST.KTB", 40, 65535));
   std::filesystem::resize_file(dir / "TEST.KTB", 34 + 65535ull * 40);
   dir.Put("TEST.KTX", std::string(65535 * 4, '\0'));
   TinyList list(dir / "TEST.KTB");

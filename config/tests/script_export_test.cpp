@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -146,9 +145,7 @@ TEST(Export, WritesTheSectionsInOrderAsAnOwnerOnlyDosText) {
     CapturedOutput captured;
     ASSERT_EQ(ExportConfiguration(files, node / "NODE.CFG", captured.sinks()), 0);
   }
-  struct stat st;
-  ASSERT_EQ(stat((node / "NODE.CFG").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(testing::ModeOf(node / "NODE.CFG"), 0600u);
   const std::string raw = node.Get("NODE.CFG");
   EXPECT_NE(raw.find(";\r\n;\r\n; KTB configuration file generated on "), std::string::npos);
   const std::vector<std::string> lines = *ReadTextLines(node / "NODE.CFG");

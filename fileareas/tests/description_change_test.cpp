@@ -8,13 +8,13 @@
 
 #include "fileareas/descriptions.h"
 #include "fileareas/results.h"
-#include "support/scratch_area.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
 
 using testing::Dos;
-using testing::ScratchArea;
+using testing::ScratchDir;
 
 const DescriptionStyle kLora = DeriveDescriptionStyle('Y', "[  0]", '>', 31);
 const DescriptionStyle kPlain = DeriveDescriptionStyle('N', "", '*', 1);
@@ -28,7 +28,7 @@ class DescriptionChangeTest : public ::testing::Test {
     return list;
   }
   std::string Disk() const { return area_.Get("FILES.BBS"); }
-  ScratchArea area_;
+  ScratchDir area_;
 };
 
 TEST_F(DescriptionChangeTest, NewEntryGoesAfterTheMarkerBlockOrAtTheEnd) {

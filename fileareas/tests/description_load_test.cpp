@@ -6,13 +6,13 @@
 #include <string>
 
 #include "fileareas/descriptions.h"
-#include "support/scratch_area.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
 
 using testing::Dos;
-using testing::ScratchArea;
+using testing::ScratchDir;
 
 std::string Spaces(size_t n) { return std::string(n, ' '); }
 
@@ -21,7 +21,7 @@ DescriptionStyle Style(char addCounter, const char* form, char type, int indent)
 }
 
 struct Loaded {
-  ScratchArea area;
+  ScratchDir area;
   DescriptionList list;
   int result = 0;
   Loaded(const std::string& bytes, const DescriptionStyle& style) {
@@ -255,7 +255,7 @@ TEST(DescriptionLoadTest, MarkerPositions) {
 }
 
 TEST(DescriptionLoadTest, MissingFileIsCreatedEmptyAndLowerCaseNameIsFound) {
-  ScratchArea area;
+  ScratchDir area;
   {
     DescriptionList list;
     EXPECT_EQ(list.OpenDescriptions(area / "FILES.BBS", Style('N', "", '>', 1)), 1);
@@ -263,7 +263,7 @@ TEST(DescriptionLoadTest, MissingFileIsCreatedEmptyAndLowerCaseNameIsFound) {
     EXPECT_TRUE(area.Exists("FILES.BBS"));
     EXPECT_EQ(area.Get("FILES.BBS"), "");
   }
-  ScratchArea other;
+  ScratchDir other;
   other.Put("files.bbs", Dos({"A.ZIP         a"}));
   DescriptionList list;
   EXPECT_EQ(list.OpenDescriptions(other / "FILES.BBS", Style('N', "", '>', 1)), 1);
@@ -274,7 +274,7 @@ TEST(DescriptionLoadTest, MissingFileIsCreatedEmptyAndLowerCaseNameIsFound) {
 }
 
 TEST(DescriptionLoadTest, UnreadableListIsMarkedLoadFailed) {
-  ScratchArea area;
+  ScratchDir area;
   area.MakeDir("FILES.BBS");  // a directory where the list should be
   DescriptionList list;
   EXPECT_EQ(list.OpenDescriptions(area / "FILES.BBS", Style('N', "", '>', 1)), -1);

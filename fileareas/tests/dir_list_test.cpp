@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scratch_area.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
 
-using testing::ScratchArea;
+using testing::ScratchDir;
 
 constexpr uint16_t DosDate(int year, int month, int day) {
   return static_cast<uint16_t>(day + month * 32 + (year - 1980) * 512);
@@ -55,7 +55,7 @@ TEST(DirListTest, ListingLinesCharacterByCharacter) {
 }
 
 TEST(DirListTest, ListsMatchingEntriesSortedUpperCase) {
-  ScratchArea area;
+  ScratchDir area;
   area.Put("b.zip", "12");
   area.Put("A.ZIP", "1");
   area.Put("c.txt", "");

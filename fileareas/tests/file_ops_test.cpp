@@ -8,14 +8,14 @@
 #include <string>
 
 #include "fileareas/descriptions.h"
-#include "support/scratch_area.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
 
 using testing::MTimeOf;
 using testing::Dos;
-using testing::ScratchArea;
+using testing::ScratchDir;
 using testing::SetMTime;
 using Lines = std::vector<std::string>;
 
@@ -37,7 +37,7 @@ class FileOpsTest : public ::testing::Test {
   std::string Get(std::string_view rel) const { return root_.Get(rel); }
   bool Exists(std::string_view rel) const { return root_.Exists(rel); }
 
-  ScratchArea root_;
+  ScratchDir root_;
   std::string a_, b_;
   FileAreaSettings settings_;
   CollectingLineSink report_;

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "config/areas.h"
-#include "support/scratch_area.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
 
 using testing::LocalTimeOf;
 using testing::Dos;
-using testing::ScratchArea;
+using testing::ScratchDir;
 using testing::SetMTime;
 using Lines = std::vector<std::string>;
 
@@ -38,7 +38,7 @@ class ListingsTest : public ::testing::Test {
                    " >second line", "PKZ.EXE      [  0] PKZip", "GONE.ZIP     [  1] This file is missing"}));
   }
 
-  ScratchArea root_;
+  ScratchDir root_;
   std::string dir_;
   FileAreaSettings settings_;
   CollectingLineSink report_;
@@ -121,7 +121,7 @@ class SnapshotTest : public ::testing::Test {
     ASSERT_GE(areas.AddRecord(), 0);
   }
 
-  ScratchArea root_;
+  ScratchDir root_;
   std::filesystem::path oldCwd_;
   FileAreaSettings settings_;
 };

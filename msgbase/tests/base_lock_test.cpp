@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "msgbase/tests/support/msg_test_util.h"
+#include "tests/support/scratch.h"
 #include "platform/file.h"
 
 namespace ktb {
@@ -57,9 +58,9 @@ class ForeignLock {
 };
 
 TEST(BaseLock, WaitsForAnotherProgramsLockAndTakesItOnceFree) {
-  msgtest::ScratchDir dir;
+  testing::ScratchDir dir;
   const std::string path = dir / "MSGINFO.BBS";
-  msgtest::PutFile(path, std::string(406, '\0'));
+  testing::WriteRaw(path, std::string(406, '\0'));
   File f = File::Open(path, OpenMode::kReadWrite);
   ASSERT_TRUE(f.ok());
 

@@ -14,16 +14,17 @@
 #include "msgbase/message_base.h"
 #include "msgbase/msg_fido.h"
 #include "msgbase/tests/support/msg_test_util.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
 
-using msgtest::Entries;
-using msgtest::GetFile;
-using msgtest::PutFile;
-using msgtest::ScratchDir;
 using msgtest::SetText;
 using msgtest::SetU16;
+using testing::Entries;
+using testing::ReadRaw;
+using testing::ScratchDir;
+using testing::WriteRaw;
 
 bool ToolOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -127,7 +128,7 @@ class CrashmailPeer : public ::testing::Test {
     scratch_.MakeDir("tmp");
     const std::string t = scratch_.path();
     prefs_ = scratch_ / "crashmail.prefs";
-    PutFile(prefs_,
+    WriteRaw(prefs_,
             "SYSOP \"Test Sysop\"\n"
             "LOGFILE \"" + t + "/crashmail.log\"\n"
             "LOGLEVEL 6\n"
@@ -152,12 +153,12 @@ class CrashmailPeer : public ::testing::Test {
   void RunTool(const std::string& tool, const std::string& args) {
     const std::string cmd = "cd " + Quote(scratch_.path()) + " && " + tool + " " + args +
                             " >>" + Quote(scratch_ / "tool.out") + " 2>&1 </dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << GetFile(scratch_ / "tool.out");
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << ReadRaw(scratch_ / "tool.out");
   }
   void Crashmail(const std::string& what) { RunTool("crashmail", "SETTINGS " + Quote(prefs_) + " " + what); }
 
   void CrashwriteNetmail() {
-    PutFile(scratch_ / "text.txt", "Hello there\nSecond line\n");
+    WriteRaw(scratch_ / "text.txt", "Hello there\nSecond line\n");
     RunTool("crashwrite", "DIR " + Quote(inbound_) +
                               " FROMNAME 'John Doe' FROMADDR 2:5020/100.7 TONAME KTB"
                               " TOADDR 2:5020/1042 SUBJECT secret TEXT " +
@@ -171,7 +172,7 @@ class CrashmailPeer : public ::testing::Test {
 TEST_F(CrashmailPeer, ReadsANetmailTossedFromCrashwrite) {
   CrashwriteNetmail();
   Crashmail("TOSS");
-  ASSERT_EQ(Entries(netmail_).size(), 1u) << GetFile(scratch_ / "tool.out");
+  ASSERT_EQ(Entries(netmail_).size(), 1u) << ReadRaw(scratch_ / "tool.out");
 
   Message work;
   MessageBase base;
@@ -198,14 +199,14 @@ TEST_F(CrashmailPeer, ReadsANetmailTossedFromCrashwrite) {
 }
 
 TEST_F(CrashmailPeer, ReadsKludgesCharsetAndTextOfAHandBuiltPacket) {
-  PutFile(inbound_ + "/0000abcd.pkt",
+  WriteRaw(inbound_ + "/0000abcd.pkt",
           HandPacket("\x01INTL 2:5020/1042 2:5020/100\r\x01" "FMPT 7\r"
                      "\x01MSGID: 2:5020/100.7 abcd1234\r\x01REPLY: 2:5020/1042 00000042\r"
                      "\x01" "FLAGS DIR,KFS\r\x01PID: TestPid 1.0\r\x01" "CHRS: GERMAN 1\r"
                      "\x01" "FDN: FILEDN\rLine [one]\r\nsoft\x8Dreturn\r" +
                      std::string(250, 'w') + "\r--- Handmade\r"));
   Crashmail("TOSS");
-  ASSERT_EQ(Entries(netmail_).size(), 1u) << GetFile(scratch_ / "tool.out");
+  ASSERT_EQ(Entries(netmail_).size(), 1u) << ReadRaw(scratch_ / "tool.out");
 
   Message work;
   MessageBase base;
@@ -267,8 +268,8 @@ TEST_F(CrashmailPeer, ExportsTheReplyOurBaseWrites) {
   for (const std::string& name : Entries(outbound_)) {
     if (name.size() > 4 && name.substr(name.size() - 4) == ".out") packets.push_back(name);
   }
-  ASSERT_EQ(packets.size(), 1u) << GetFile(scratch_ / "tool.out");
-  const std::vector<PackedMessage> exported = DecodePacket(GetFile(outbound_ + "/" + packets[0]));
+  ASSERT_EQ(packets.size(), 1u) << ReadRaw(scratch_ / "tool.out");
+  const std::vector<PackedMessage> exported = DecodePacket(ReadRaw(outbound_ + "/" + packets[0]));
   ASSERT_EQ(exported.size(), 1u);
   const PackedMessage& p = exported[0];
   EXPECT_EQ(p.from, "KTB");

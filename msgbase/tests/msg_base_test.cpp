@@ -12,23 +12,24 @@
 #include "msgbase/attributes.h"
 #include "msgbase/kludges.h"
 #include "msgbase/tests/support/msg_test_util.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
 
-using msgtest::Entries;
-using msgtest::Exists;
-using msgtest::GetFile;
 using msgtest::HandHeader;
 using msgtest::HandHeaderBytes;
-using msgtest::PutFile;
-using msgtest::ScratchDir;
+using testing::Entries;
+using testing::ExistsRaw;
+using testing::ReadRaw;
+using testing::ScratchDir;
+using testing::WriteRaw;
 
 // A stored message whose subject names its file, so a read shows which file it came from.
 void PutMessage(const std::string& dir, const std::string& name, std::string_view text = "Text\r\n") {
   HandHeader h;
   h.subject = name;
-  PutFile(dir + "/" + name, HandHeaderBytes(h) + std::string(text));
+  WriteRaw(dir + "/" + name, HandHeaderBytes(h) + std::string(text));
 }
 
 std::vector<uint32_t> Numbers(std::initializer_list<uint32_t> n) { return n; }
@@ -48,7 +49,7 @@ class MsgBaseTest : public ::testing::Test {
 
 TEST_F(MsgBaseTest, OpenFailsWithoutADirectory) {
   EXPECT_FALSE(base_.OpenMsg(File("missing"), work_, kKindNet));
-  PutFile(File("plain"), "x");
+  WriteRaw(File("plain"), "x");
   EXPECT_FALSE(base_.OpenMsg(File("plain"), work_, kKindNet));
   EXPECT_FALSE(base_.isOpen());
   EXPECT_EQ(base_.format(), MsgFormat::kNone);
@@ -97,7 +98,7 @@ TEST_F(MsgBaseTest, AppendFollowsTheLastNumberAndTheNameCaseInUse) {
   Message m;
   ASSERT_TRUE(base_.AppendMessage(m));
   EXPECT_EQ(base_.numbers(), Numbers({1, 5, 12, 13}));
-  EXPECT_TRUE(Exists(File("13.MSG")));
+  EXPECT_TRUE(ExistsRaw(File("13.MSG")));
 }
 
 TEST_F(MsgBaseTest, AppendNeverReplacesAFileAnotherProgramWrote) {
@@ -105,14 +106,14 @@ TEST_F(MsgBaseTest, AppendNeverReplacesAFileAnotherProgramWrote) {
   ASSERT_TRUE(Open());
   PutMessage(Dir(), "3.msg");  // a tosser wrote it after the listing
   PutMessage(Dir(), "4.MSG");  // and this one in the other case
-  const std::string tossed = GetFile(File("3.msg"));
+  const std::string tossed = ReadRaw(File("3.msg"));
   Message m;
   m.subject = "ours";
   ASSERT_TRUE(base_.AppendMessage(m));
   EXPECT_EQ(base_.numbers(), Numbers({2, 5}));
-  EXPECT_EQ(GetFile(File("3.msg")), tossed);
-  EXPECT_FALSE(Exists(File("4.msg")));
-  EXPECT_TRUE(Exists(File("5.msg")));
+  EXPECT_EQ(ReadRaw(File("3.msg")), tossed);
+  EXPECT_FALSE(ExistsRaw(File("4.msg")));
+  EXPECT_TRUE(ExistsRaw(File("5.msg")));
 }
 
 // Whatever holds a number (a run of messages written after the listing, in either case, a
@@ -124,16 +125,16 @@ TEST_F(MsgBaseTest, AppendMovesOnPastEveryTakenNumber) {
   ASSERT_EQ(symlink((Dir() + "/gone").c_str(), File("41.msg").c_str()), 0);
   scratch_.MakeDir("42.msg");
   PutMessage(Dir(), "44.msg");
-  const std::string tossed = GetFile(File("40.MSG"));
+  const std::string tossed = ReadRaw(File("40.MSG"));
   Message m;
   ASSERT_TRUE(base_.AppendMessage(m));
   EXPECT_EQ(base_.numbers(), Numbers({2, 43}));
   ASSERT_TRUE(base_.AppendMessage(m));
   EXPECT_EQ(base_.numbers(), Numbers({2, 43, 45}));
-  EXPECT_EQ(GetFile(File("40.MSG")), tossed);
-  EXPECT_TRUE(Exists(File("43.msg")));
-  EXPECT_TRUE(Exists(File("45.msg")));
-  EXPECT_FALSE(Exists(File("40.msg")));
+  EXPECT_EQ(ReadRaw(File("40.MSG")), tossed);
+  EXPECT_TRUE(ExistsRaw(File("43.msg")));
+  EXPECT_TRUE(ExistsRaw(File("45.msg")));
+  EXPECT_FALSE(ExistsRaw(File("40.msg")));
 }
 
 TEST_F(MsgBaseTest, UnlistedHighNumbersArePassedOver) {
@@ -142,11 +143,11 @@ TEST_F(MsgBaseTest, UnlistedHighNumbersArePassedOver) {
   PutMessage(Dir(), "10.msg");
   ASSERT_TRUE(Open(kKindNet, 10));
   EXPECT_EQ(base_.numbers(), Numbers({9}));
-  const std::string before = GetFile(File("10.msg"));
+  const std::string before = ReadRaw(File("10.msg"));
   Message m;
   ASSERT_TRUE(base_.AppendMessage(m));
   EXPECT_EQ(base_.numbers(), Numbers({9, 11}));
-  EXPECT_EQ(GetFile(File("10.msg")), before);
+  EXPECT_EQ(ReadRaw(File("10.msg")), before);
   base_.Close();
   ASSERT_TRUE(Open(kKindNet, 10));
   EXPECT_EQ(base_.numbers(), Numbers({9}));  // 11 is beyond the list again
@@ -178,7 +179,7 @@ TEST_F(MsgBaseTest, LastreadPutsCurrentOnTheMessageAtOrBelowIt) {
       {std::string("\x09", 1), 0},      // too short
   };
   for (const Case& c : cases) {
-    PutFile(File("lastread"), c.bytes);  // found without regard to case
+    WriteRaw(File("lastread"), c.bytes);  // found without regard to case
     ASSERT_TRUE(Open());
     EXPECT_EQ(base_.current(), c.current) << int(c.bytes[0]);
   }
@@ -223,7 +224,7 @@ TEST_F(MsgBaseTest, ReadsAHandBuiltNetmail) {
   bytes[178] = '\x02';
   bytes += "\x01INTL 2:5021/1042 2:5020/100\r\x01" "FMPT 7\r\x01MSGID: 2:5020/100.7 abcd1234\r"
            "\x01" "FLAGS DIR\rLine one\r\nLine two\r\n--- Tosser 1.0\r";
-  PutFile(File("5.msg"), bytes);
+  WriteRaw(File("5.msg"), bytes);
   PutMessage(Dir(), "3.msg");
   PutMessage(Dir(), "9.msg");
   ASSERT_TRUE(Open());
@@ -262,7 +263,7 @@ TEST_F(MsgBaseTest, EchomailTakesAddressesOnlyFromKludgesAndDefaultZone) {
   h.origNode = 100;
   h.destNet = 1;
   h.destNode = 2;
-  PutFile(File("2.msg"), HandHeaderBytes(h) + "Hello\r * Origin: Somewhere (3:33/44)\r");
+  WriteRaw(File("2.msg"), HandHeaderBytes(h) + "Hello\r * Origin: Somewhere (3:33/44)\r");
   ASSERT_TRUE(Open(kKindEcho));
   base_.SetDefaultZone(2);
   ASSERT_TRUE(base_.ReadCurrent());
@@ -293,7 +294,7 @@ TEST_F(MsgBaseTest, ReadPassesOverVanishedFilesAndReportsWhereItLanded) {
 
 TEST_F(MsgBaseTest, ReadFailsAfterOneFullCircleFromAnyStart) {
   for (int i = 1; i <= 4; ++i) PutMessage(Dir(), std::to_string(i) + ".msg");
-  PutFile(File("5.msg"), "short header");
+  WriteRaw(File("5.msg"), "short header");
   ASSERT_TRUE(Open());
   for (int i = 1; i <= 4; ++i) std::remove(File(std::to_string(i) + ".msg").c_str());
   for (uint32_t start = 1; start <= 5; ++start) {
@@ -321,7 +322,7 @@ TEST_F(MsgBaseTest, ReadSummaryTouchesNeitherCurrentNorTheWorkMessage) {
   h.to = "To";
   h.subject = "Subj";
   h.attribute = 0x1234;
-  PutFile(File("4.msg"), HandHeaderBytes(h));
+  WriteRaw(File("4.msg"), HandHeaderBytes(h));
   PutMessage(Dir(), "8.msg");
   ASSERT_TRUE(Open());
   work_.subject = "untouched";
@@ -346,14 +347,14 @@ TEST_F(MsgBaseTest, SetAttributesChangesOnlyTheAttributeWord) {
   h.attribute = kMsgPrivate | kMsgLocal | 0x8000;
   std::string bytes = HandHeaderBytes(h) + "Body\r";
   bytes[180] = '\x07';
-  PutFile(File("2.msg"), bytes);
+  WriteRaw(File("2.msg"), bytes);
   ASSERT_TRUE(Open());
   ASSERT_TRUE(base_.ReadCurrent());
   ASSERT_TRUE(base_.SetAttributes(1, work_.attributes | kMsgReceived, kExtDirect));
   std::string expected = bytes;
   expected[186] = static_cast<char>((kMsgPrivate | kMsgReceived) & 0xFF);
   expected[187] = static_cast<char>((kMsgLocal | 0x8000) >> 8);
-  EXPECT_EQ(GetFile(File("2.msg")), expected);
+  EXPECT_EQ(ReadRaw(File("2.msg")), expected);
   std::remove(File("2.msg").c_str());
   EXPECT_FALSE(base_.SetAttributes(1, 0, 0));
   EXPECT_FALSE(base_.SetAttributes(2, 0, 0));
@@ -366,7 +367,7 @@ TEST_F(MsgBaseTest, DeleteCurrent) {
   ASSERT_TRUE(base_.DeleteCurrent());
   EXPECT_EQ(base_.numbers(), Numbers({2, 4}));
   EXPECT_EQ(base_.current(), 2);  // cut to the new count
-  EXPECT_FALSE(Exists(File("6.msg")));
+  EXPECT_FALSE(ExistsRaw(File("6.msg")));
   ASSERT_TRUE(base_.GoTo(1));
   ASSERT_TRUE(base_.DeleteCurrent());
   EXPECT_EQ(base_.numbers(), Numbers({4}));
@@ -412,7 +413,7 @@ TEST_F(MsgBaseTest, WrittenFileIsTheHeaderAndTheTextWithCrLf) {
   h.destNet = 40000;
   h.destNode = 100;
   h.attribute = kMsgLocal | kMsgPrivate;
-  EXPECT_EQ(GetFile(File("2.msg")), HandHeaderBytes(h) + "Hello\r\nWorld\r\n");
+  EXPECT_EQ(ReadRaw(File("2.msg")), HandHeaderBytes(h) + "Hello\r\nWorld\r\n");
 }
 
 TEST_F(MsgBaseTest, NetmailIsWrittenWithItsKludgesAndReadsBackTheSame) {
@@ -439,7 +440,7 @@ TEST_F(MsgBaseTest, NetmailIsWrittenWithItsKludgesAndReadsBackTheSame) {
   m.replyTo = 1;
   m.text = "\x01" "FLAGS OLD\rSEEN-BY: 1/1\rAnswer\r";
   ASSERT_TRUE(base_.AppendMessage(m));
-  const std::string file = GetFile(File("3.msg"));
+  const std::string file = ReadRaw(File("3.msg"));
   ASSERT_GE(file.size(), 190u);
   EXPECT_EQ(file.substr(184, 2), std::string("\x02\x00", 2));  // reply-to: number of index 1
   EXPECT_EQ(file.substr(190),
@@ -542,13 +543,13 @@ TEST_F(MsgBaseTest, AFailedWriteLeavesNoHalfMessage) {
   // A rewrite that fails keeps the old message whole.
   ASSERT_TRUE(base_.GoTo(1));
   ASSERT_TRUE(base_.ReadCurrent());
-  const std::string old = GetFile(File("2.msg"));
+  const std::string old = ReadRaw(File("2.msg"));
   work_.text = std::string(500, 'x');
   {
     FileSizeLimit full(300);
     EXPECT_FALSE(base_.RewriteCurrent());
   }
-  EXPECT_EQ(GetFile(File("2.msg")), old);
+  EXPECT_EQ(ReadRaw(File("2.msg")), old);
   EXPECT_EQ(Entries(Dir()), std::vector<std::string>({"2.msg"}));
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,10 +123,11 @@ TEST_F(AttachTest, BinkleyAttachQueuesTheRealPathAndLogs) {
 }
 
 TEST_F(AttachTest, RelativeNamesBecomeFullPaths) {
-  const std::string old = std::filesystem::current_path().string();
-  ASSERT_EQ(::chdir(scratch_.path().c_str()), 0);
-  const AttachResult r = AttachOrRequest(Run('B'), "1:105/42.7", "Sysop", "files/A.zip", FIL, 0);
-  ASSERT_EQ(::chdir(old.c_str()), 0);
+  AttachResult r;
+  {
+    ScopedChdir cd(scratch_.path());
+    r = AttachOrRequest(Run('B'), "1:105/42.7", "Sysop", "files/A.zip", FIL, 0);
+  }
   EXPECT_EQ(r, AttachResult::kQueued);
   EXPECT_EQ(ReadRaw(scratch_ / "out/outbound.001/0069002a.pnt/00000007.flo"), file_ + "\r\n");
 }

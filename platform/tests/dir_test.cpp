@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/tests/support/scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {

@@ -2,23 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tests/support/scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
 
+using testing::LocalTm;
 using testing::ScopedTimeZone;
-
-std::tm Tm(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  return tm;
-}
 
 TEST(DosTime, PacksExactBits) {
   struct {
@@ -27,14 +17,14 @@ TEST(DosTime, PacksExactBits) {
     uint16_t time;
   } cases[] = {
       // 15 + 7*32 + 43*512 = 0x56EF; 58/2 + 45*32 + 13*2048 = 0x6DBD
-      {Tm(2023, 7, 15, 13, 45, 58), 0x56EF, 0x6DBD},
-      {Tm(2023, 7, 15, 13, 45, 59), 0x56EF, 0x6DBD},  // two-second steps, rounded down
-      {Tm(1980, 1, 1, 0, 0, 0), 0x0021, 0x0000},
-      {Tm(2107, 12, 31, 23, 59, 58), 0xFF9F, 0xBF7D},
+      {LocalTm(2023, 7, 15, 13, 45, 58), 0x56EF, 0x6DBD},
+      {LocalTm(2023, 7, 15, 13, 45, 59), 0x56EF, 0x6DBD},  // two-second steps, rounded down
+      {LocalTm(1980, 1, 1, 0, 0, 0), 0x0021, 0x0000},
+      {LocalTm(2107, 12, 31, 23, 59, 58), 0xFF9F, 0xBF7D},
       // The year is kept within what seven bits hold.
-      {Tm(1975, 6, 1, 12, 0, 0), 0x00C1, 0x6000},
-      {Tm(1900, 1, 1, 0, 0, 0), 0x0021, 0x0000},
-      {Tm(2200, 3, 9, 1, 2, 4), 0xFE69, 0x0842},
+      {LocalTm(1975, 6, 1, 12, 0, 0), 0x00C1, 0x6000},
+      {LocalTm(1900, 1, 1, 0, 0, 0), 0x0021, 0x0000},
+      {LocalTm(2200, 3, 9, 1, 2, 4), 0xFE69, 0x0842},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PackDosDate(c.tm), c.date) << c.tm.tm_year + 1900;

@@ -1,48 +1,29 @@
 #include "platform/file.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/dostime.h"
-#include "platform/tests/support/scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
 
+using testing::Entries;
 using testing::ExistsRaw;
 using testing::MakeDirRaw;
+using testing::ModeOf;
 using testing::ReadRaw;
 using testing::ScopedTimeZone;
 using testing::ScratchDir;
 using testing::WriteRaw;
-
-// Every name in the directory, hidden ones included.
-std::vector<std::string> RawNames(const std::string& dir) {
-  std::vector<std::string> out;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return out;
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != "..") out.push_back(n);
-  }
-  ::closedir(d);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-unsigned Perms(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
 
 TEST(FileOpen, ExistingFilesAreFoundWithoutRegardToCase) {
   ScratchDir dir;
@@ -85,7 +66,7 @@ TEST(FileOpen, RefusesDirectoriesAndNulBytes) {
   EXPECT_FALSE(File::Open(withNul, OpenMode::kCreateTruncate).ok());
   EXPECT_FALSE(WriteFileAtomic(withNul, "x"));
   EXPECT_EQ(ReadRaw(dir / "short"), "s");
-  EXPECT_EQ(RawNames(dir.path()), (std::vector<std::string>{"Sub", "short"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"Sub", "short"}));
 }
 
 TEST(FileOpen, CreateModes) {
@@ -114,8 +95,8 @@ TEST(FileOpen, CreateModes) {
     File f = File::Open(dir / "Fresh.dat", OpenMode::kCreate, 0600);
     ASSERT_TRUE(f.ok());
   }
-  EXPECT_EQ(Perms(dir / "Fresh.dat"), 0600u);
-  EXPECT_EQ(RawNames(dir.path()), (std::vector<std::string>{"Fresh.dat", "Keep.txt"}));
+  EXPECT_EQ(ModeOf(dir / "Fresh.dat"), 0600u);
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"Fresh.dat", "Keep.txt"}));
 }
 
 TEST(FileOpen, CreateNewRefusesAnyCaseVariant) {
@@ -172,17 +153,17 @@ TEST(WholeFiles, AtomicWriteReplacesAndLeavesNoTemporary) {
   ASSERT_EQ(0, ::chmod((dir / "Files.BBS").c_str(), 0640));
   ASSERT_TRUE(WriteFileAtomic(dir / "FILES.BBS", "new content"));
   EXPECT_EQ(ReadRaw(dir / "Files.BBS"), "new content");
-  EXPECT_EQ(Perms(dir / "Files.BBS"), 0640u);  // existing permissions kept
-  EXPECT_EQ(RawNames(dir.path()), (std::vector<std::string>{"Files.BBS"}));
+  EXPECT_EQ(ModeOf(dir / "Files.BBS"), 0640u);  // existing permissions kept
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"Files.BBS"}));
 
   ASSERT_TRUE(WriteFileAtomic(dir / "Secret.KTB", "pw", 0600));
-  EXPECT_EQ(Perms(dir / "Secret.KTB"), 0600u);
+  EXPECT_EQ(ModeOf(dir / "Secret.KTB"), 0600u);
   ASSERT_TRUE(WriteFileAtomic(dir / "empty", ""));
   EXPECT_EQ(ReadRaw(dir / "empty"), "");
-  EXPECT_EQ(RawNames(dir.path()), (std::vector<std::string>{"Files.BBS", "Secret.KTB", "empty"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"Files.BBS", "Secret.KTB", "empty"}));
 
   EXPECT_FALSE(WriteFileAtomic(dir / "nodir/x", "x"));
-  EXPECT_EQ(RawNames(dir.path()).size(), 3u);
+  EXPECT_EQ(Entries(dir.path()).size(), 3u);
 }
 
 TEST(WholeFiles, AtomicWriteRemovesItsTemporaryWhenTheRenameFails) {
@@ -190,7 +171,7 @@ TEST(WholeFiles, AtomicWriteRemovesItsTemporaryWhenTheRenameFails) {
   MakeDirRaw(dir / "Sub");
   WriteRaw(dir / "Sub/inner", "i");  // a directory in the way: the final rename fails
   EXPECT_FALSE(WriteFileAtomic(dir / "SUB", "content"));
-  EXPECT_EQ(RawNames(dir.path()), (std::vector<std::string>{"Sub"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"Sub"}));
   EXPECT_EQ(ReadRaw(dir / "Sub/inner"), "i");
 }
 
@@ -202,7 +183,7 @@ TEST(WholeFiles, AtomicWriteFailsCleanlyInReadOnlyDirectory) {
   ASSERT_EQ(0, ::chmod((dir / "ro").c_str(), 0555));
   EXPECT_FALSE(WriteFileAtomic(dir / "ro/f", "new"));
   EXPECT_EQ(ReadRaw(dir / "ro/f"), "old");
-  EXPECT_EQ(RawNames(dir / "ro"), (std::vector<std::string>{"f"}));
+  EXPECT_EQ(Entries(dir / "ro"), (std::vector<std::string>{"f"}));
 }
 
 TEST(Rename, NoReplaceNeverReplaces) {

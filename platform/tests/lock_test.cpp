@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/file.h"
-#include "platform/tests/support/scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {

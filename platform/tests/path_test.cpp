@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/tests/support/scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {

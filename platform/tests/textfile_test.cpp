@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tests/support/scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {

@@ -9,7 +9,7 @@
 #include "config/config_files.h"
 #include "run/cycle.h"
 #include "run/log.h"
-#include "run/tests/scratch.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
@@ -60,7 +60,7 @@ class RunOrderTest : public ::testing::Test {
   }
 
   void Run() { RunActivitiesInOrder(state, Recording()); }
-  std::string Log() { return testing::ReadFile(dir.path() + "/KTB.LOG"); }
+  std::string Log() { return testing::ReadRaw(dir.path() + "/KTB.LOG"); }
 
   void AddInfoNetArea(const std::string& line, bool deleted = false) {
     InfoNetList& list = state.config->infoNet();

@@ -9,7 +9,7 @@
 #include "config/config_files.h"
 #include "run/log.h"
 #include "run/run_state.h"
-#include "run/tests/scratch.h"
+#include "tests/support/scratch.h"
 #include "run/utility.h"
 
 namespace ktb {
@@ -28,7 +28,7 @@ class UtilityTest : public ::testing::Test {
   void Run(std::vector<std::string> args, const UtilityWords& words = {}) {
     UtilityCommandLine(state, args, words, out);
   }
-  std::string Log() { return testing::ReadFile(dir.path() + "/KTB.LOG"); }
+  std::string Log() { return testing::ReadRaw(dir.path() + "/KTB.LOG"); }
   std::string Usage(const UtilityWords& words = {}) {
     std::string text;
     for (const std::string& l : UsageLines(words)) text += l + "\n";
@@ -114,9 +114,9 @@ TEST_F(UtilityTest, ExportThenImportKeepsTheSettings) {
 
 TEST_F(UtilityTest, VersionAndBannerFiles) {
   Run({"VER"});
-  EXPECT_EQ(testing::ReadFile(dir / "KTB.VER").substr(0, 4), "3.10");
+  EXPECT_EQ(testing::ReadRaw(dir / "KTB.VER").substr(0, 4), "3.10");
   Run({"BAN"});
-  const std::string banner = testing::ReadFile(dir / "BANNER.TXT");
+  const std::string banner = testing::ReadRaw(dir / "BANNER.TXT");
   EXPECT_NE(banner.find("        Version 3.10 - Released on Dec 24 1994"), std::string::npos);
 }
 

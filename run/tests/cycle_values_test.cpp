@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "run/cycle.h"
-#include "run/tests/scratch.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
@@ -53,9 +53,9 @@ TEST(WorkDisk, ClearingRemovesOnlyFilesOfTheWorkDirectory) {
   testing::ScratchDir dir;
   const std::string work = dir / "#KTB";
   fs::create_directories(work + "/sub");
-  testing::WriteFile(work + "/A.TMP", "x");
-  testing::WriteFile(work + "/sub/B.TMP", "x");
-  testing::WriteFile(dir / "C.TMP", "x");
+  testing::WriteRaw(work + "/A.TMP", "x");
+  testing::WriteRaw(work + "/sub/B.TMP", "x");
+  testing::WriteRaw(dir / "C.TMP", "x");
   // A directory that is not a work directory is never cleared.
   ClearWorkDirectory(dir.path() + "/");
   EXPECT_TRUE(fs::exists(dir / "C.TMP"));

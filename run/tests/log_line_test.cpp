@@ -6,12 +6,12 @@
 #include "platform/screen.h"
 #include "run/console.h"
 #include "run/log.h"
-#include "run/tests/scratch.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadRaw;
 using testing::ScratchDir;
 
 std::tm FixedTime() {
@@ -38,7 +38,7 @@ class LogLineTest : public ::testing::Test {
     SetLogPath("");
     SetLogLevel('N');
   }
-  std::string Log() { return ReadFile(dir.path() + "/KTB.LOG"); }
+  std::string Log() { return ReadRaw(dir.path() + "/KTB.LOG"); }
   ScratchDir dir;
 };
 
@@ -85,7 +85,7 @@ TEST_F(LogLineTest, UnopenableLogLosesTheLineSilently) {
 TEST_F(LogLineTest, FileIsClosedAfterEveryLine) {
   // Another writer appending between two lines keeps its place: nothing is buffered.
   LogLine("one");
-  testing::WriteFile(dir.path() + "/KTB.LOG", Log() + "other\n");
+  testing::WriteRaw(dir.path() + "/KTB.LOG", Log() + "other\n");
   LogLine("two");
   EXPECT_EQ(Log(), "05/03/2024 07:08.09  one\nother\n05/03/2024 07:08.09  two\n");
 }
@@ -135,7 +135,7 @@ TEST_P(FatalErrorExit, LogsTheLineAndExitsWithTheKind) {
         FatalError(kind, 13);
       },
       ::testing::ExitedWithCode(kind), "");
-  EXPECT_EQ(ReadFile(log), std::string("05/03/2024 07:08.09    !!! Unrecoverable error: ") +
+  EXPECT_EQ(ReadRaw(log), std::string("05/03/2024 07:08.09    !!! Unrecoverable error: ") +
                                FatalErrorText(kind) + " Number: 13\n");
 }
 

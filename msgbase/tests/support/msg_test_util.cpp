@@ -1,59 +1,8 @@
 #include "msgbase/tests/support/msg_test_util.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 namespace ktb::msgtest {
-
-ScratchDir::ScratchDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "ktbmsg-XXXXXX").string();
-  if (char* made = mkdtemp(tmpl.data())) path_ = made;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  if (path_.empty()) return;
-  // Tests may leave read-only directories behind.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string ScratchDir::operator/(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
-
-std::string ScratchDir::MakeDir(std::string_view name) const {
-  std::string p = *this / name;
-  std::filesystem::create_directories(p);
-  return p;
-}
-
-void PutFile(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string GetFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 void SetU16(std::string& b, size_t offset, uint16_t v) {
   if (b.size() < offset + 2) b.resize(offset + 2, '\0');

@@ -1,36 +1,12 @@
-// Scratch directories and hand-built *.MSG files for the message-base tests.
+// Hand-built *.MSG files for the message-base tests (scratch directories and whole-file
+// helpers are the shared ones of tests/support).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ktb::msgtest {
-
-// A fresh directory under the temporary directory (mkdtemp), removed with its contents.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const;
-  // Creates a sub-directory and returns its path.
-  std::string MakeDir(std::string_view name) const;
-
- private:
-  std::string path_;
-};
-
-// Whole-file helpers (tests only).
-void PutFile(const std::string& path, std::string_view bytes);
-std::string GetFile(const std::string& path);
-bool Exists(const std::string& path);
-// Names of the entries of a directory, sorted.
-std::vector<std::string> Entries(const std::string& dir);
 
 // Little-endian writers into a byte string at an offset.
 void SetU16(std::string& b, size_t offset, uint16_t v);

@@ -46,12 +46,12 @@ class ArgumentChecks : public ::testing::Test {
  protected:
   void SetUp() override {
     node.MakeDir("files");
-    node.Areas({AreaRecordBytes("FILES", node / "files", 0, 'N'),
-                AreaRecordBytes("PRIV", node / "files", 200, 'N'),
-                AreaRecordBytes("SYSOP", node / "files", 0, 'S'),
-                AreaRecordBytes("RES", node / "files", 0, 'R'),
-                AreaRecordBytes("ADMA", node / "adma/", 0, 'N'),
-                AreaRecordBytes("GONE", node / "files", 0, 'D')});
+    node.Areas({AreaBytes("FILES", node / "files", "Area FILES", 0, 'N'),
+                AreaBytes("PRIV", node / "files", "Area PRIV", 200, 'N'),
+                AreaBytes("SYSOP", node / "files", "Area SYSOP", 0, 'S'),
+                AreaBytes("RES", node / "files", "Area RES", 0, 'R'),
+                AreaBytes("ADMA", node / "adma/", "Area ADMA", 0, 'N'),
+                AreaBytes("GONE", node / "files", "Area GONE", 0, 'D')});
     node.Open();
   }
 

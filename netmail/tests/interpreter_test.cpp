@@ -41,8 +41,8 @@ UserRecord Listed(char flag = 'N', uint8_t clvl = 150) {
 class LineLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    node.Areas({AreaRecordBytes("FILES", node / "files", 0, 'N')});
-    node.Macros({MacroRecordBytes("COPY", 'N'), MacroRecordBytes("OLD", 'D')});
+    node.Areas({AreaBytes("FILES", node / "files", "Area FILES", 0, 'N')});
+    node.Macros({MacroBytes("COPY", "A macro", 0, 'N'), MacroBytes("OLD", "A macro", 0, 'D')});
     UserBytes ann;
     ann.address = "2:332/200";
     ann.name = "Ann Example";

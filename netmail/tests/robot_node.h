@@ -1,6 +1,6 @@
-// A scratch node for the robot's unit tests: record files written byte by byte, an
-// empty *.MSG netmail directory, the run's netmail state with its base open, and the log
-// in a file of its own.
+// A scratch node for the robot's unit tests: record files written byte by byte (with the
+// record builders of cmd_node.h), an empty *.MSG netmail directory, the run's netmail
+// state with its base open, and the log in a file of its own.
 #pragma once
 
 #include <filesystem>
@@ -15,28 +15,11 @@
 #include "config/users.h"
 #include "netmail/netmail_run.h"
 #include "netmail/netmail_scan.h"
+#include "netmail/tests/cmd_node.h"
 #include "netmail/tests/stored_msg.h"
 #include "run/log.h"
 
 namespace ktb::testing {
-
-// AreaRecord, 2936 bytes: tag 0 (20), path 20 (60), description 80 (50), Alvl 130,
-// flag 131, no-dupe 132, group 133.
-inline std::string AreaRecordBytes(std::string_view tag, std::string_view path, unsigned alvl, char flag) {
-  RecordBytes r(2936);
-  r.Text(0, tag).Text(20, path).Text(80, "Area " + std::string(tag)).U8(130, alvl);
-  r.U8(131, static_cast<unsigned char>(flag)).U8(132, 'I').U8(133, '0');
-  return r.str();
-}
-
-// MacroRecord, 174 bytes: name 0 (20), command 20 (100), description 120 (50), redirect
-// 170, Clvl 171, flag 172.
-inline std::string MacroRecordBytes(std::string_view name, char flag) {
-  RecordBytes r(174);
-  r.Text(0, name).Text(20, "echo hi").Text(120, "A macro").U8(170, 'Y').U8(171, 0);
-  r.U8(172, static_cast<unsigned char>(flag));
-  return r.str();
-}
 
 // UserRecord, 822 bytes: address 0 (25), name 25 (36), password 61 (25), Clvl 86, Alvl 87,
 // flag 88, MaxMsg 89 (u16), MaxKb 91 (u16), message flags 93 (5), shell state 169, adm
@@ -59,12 +42,6 @@ struct UserBytes {
   }
 };
 
-inline std::string RecordFileOf(std::string_view id, unsigned size, const std::vector<std::string>& records) {
-  std::string file = RecordFileHeader(id, size, static_cast<unsigned>(records.size()));
-  for (const std::string& r : records) file += r;
-  return file;
-}
-
 class RobotNode : public NodeDir {
  public:
   RobotNode() {
@@ -80,15 +57,15 @@ class RobotNode : public NodeDir {
   }
 
   void Areas(const std::vector<std::string>& records) const {
-    Put("AREAS.KTB", RecordFileOf("AREAS.KTB", 2936, records));
+    Put("AREAS.KTB", RecordFile("AREAS.KTB", 2936, records));
   }
   void Macros(const std::vector<std::string>& records) const {
-    Put("MACRO.KTB", RecordFileOf("MACRO.KTB", 174, records));
+    Put("MACRO.KTB", RecordFile("MACRO.KTB", 174, records));
   }
   void Users(const std::vector<UserBytes>& users) const {
     std::vector<std::string> records;
     for (const UserBytes& u : users) records.push_back(u.Bytes());
-    Put("USERS.KTB", RecordFileOf("USERS.KTB", 822, records));
+    Put("USERS.KTB", RecordFile("USERS.KTB", 822, records));
   }
 
   // Opens the record files and the netmail base; the settings get a main address.

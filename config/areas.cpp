@@ -63,18 +63,14 @@ void AreaList::MakeLookups(std::string& lookup1, std::string& lookup2) const {
 
 int AreaList::ParseAreaLine(std::string_view line) {
   const std::vector<std::string> f = SplitRecordFields(SkipTypeCharacter(line));
-  if (f.size() < 5) return -1;
-  if (f.size() > 7) return -2;
+  if (const int bad = FieldCountResult(f.size(), 5, 7)) return bad;
   AreaRecord r = rec_;
 
-  r.tag = ToUpperAscii(f[0]);
-  if (!kTag.Fits(r.tag)) return 1;
+  if (!StoreText(r.tag, ToUpperAscii(f[0]), kTag)) return 1;
   // The directory keeps the case it was typed in; only trailing separators go.
-  r.path = StripTrailingSeparators(f[1]);
-  if (!kPath.Fits(r.path)) return 2;
+  if (!StoreText(r.path, StripTrailingSeparators(f[1]), kPath)) return 2;
   const bool directoryMissing = !IsDirectory(r.path);
-  if (!kDescription.Fits(f[2])) return 3;
-  r.description = f[2];
+  if (!StoreText(r.description, f[2], kDescription)) return 3;
   long alvl = 0;
   if (!ParseNumberField(f[3], 0, 255, alvl)) return 4;
   r.alvl = static_cast<uint8_t>(alvl);
@@ -108,8 +104,7 @@ int AreaList::FindRouteLink(std::string_view addressText, int defaultZone) const
 
 int AreaList::SetRouteLink(std::string_view text, int defaultZone) {
   const std::vector<std::string> f = SplitRecordFields(SkipTypeCharacter(text));
-  if (f.size() < 3) return -1;
-  if (f.size() > 3) return -2;
+  if (const int bad = FieldCountResult(f.size(), 3, 3)) return bad;
   address parsed;
   if (!kLinkAddress.Fits(f[0]) || !ParseAddressWithZone(parsed, f[0], defaultZone)) return 1;
   int slot = FindRouteLink(f[0], defaultZone);

@@ -47,14 +47,11 @@ void InfoNetList::MakeLookups(std::string& lookup1, std::string& lookup2) const 
 
 int InfoNetList::ParseInfoNetLine(std::string_view line) {
   const std::vector<std::string> f = SplitRecordFields(SkipTypeCharacter(line));
-  if (f.size() < 4) return -1;
-  if (f.size() > 7) return -2;
+  if (const int bad = FieldCountResult(f.size(), 4, 7)) return bad;
   InfoNetArea r = rec_;
-  if (!kName.Fits(f[0])) return 1;
-  r.name = f[0];
+  if (!StoreText(r.name, f[0], kName)) return 1;
   if (!ParseLetterField(f[1], kBaseLetters, r.base)) return 2;
-  if (!kPath.Fits(f[2])) return 3;
-  r.path = f[2];
+  if (!StoreText(r.path, f[2], kPath)) return 3;
   // The board matters only for a Hudson base, but it is stored in any case; it must fit
   // its 16-bit field.
   long board = 0;

@@ -41,15 +41,11 @@ void MacroList::MakeLookups(std::string& lookup1, std::string& lookup2) const {
 
 int MacroList::ParseMacroLine(std::string_view line) {
   const std::vector<std::string> f = SplitRecordFields(SkipTypeCharacter(line));
-  if (f.size() < 6) return -1;
-  if (f.size() > 6) return -2;
+  if (const int bad = FieldCountResult(f.size(), 6, 6)) return bad;
   MacroRecord r = rec_;
-  r.name = ToUpperAscii(f[0]);
-  if (!kName.Fits(r.name)) return 1;
-  if (!kCommand.Fits(f[1])) return 2;
-  r.command = f[1];
-  if (!kDescription.Fits(f[2])) return 3;
-  r.description = f[2];
+  if (!StoreText(r.name, ToUpperAscii(f[0]), kName)) return 1;
+  if (!StoreText(r.command, f[1], kCommand)) return 2;
+  if (!StoreText(r.description, f[2], kDescription)) return 3;
   if (!ParseLetterField(f[3], kRedirectLetters, r.redirect)) return 4;
   long clvl = 0;
   if (!ParseNumberField(f[4], 0, 255, clvl)) return 5;

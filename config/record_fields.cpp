@@ -26,6 +26,18 @@ std::string NormalizeGroups(std::string_view text) {
   return groups;
 }
 
+int FieldCountResult(size_t count, size_t minFields, size_t maxFields) {
+  if (count < minFields) return -1;
+  if (count > maxFields) return -2;
+  return 0;
+}
+
+bool StoreText(std::string& value, std::string_view text, TextField field) {
+  if (!field.Fits(text)) return false;
+  value = text;
+  return true;
+}
+
 bool ParseLetterField(std::string_view field, std::string_view allowed, char& letter) {
   if (field.empty()) return false;
   const char c = AsciiUpper(field.front());

@@ -30,6 +30,12 @@ inline constexpr std::string_view kGroupLetters = "0123456789ABCDEFGHIJKLMNOPQRS
 // Upper-cased, then rebuilt as the group letters that occur in it, in order, each once.
 std::string NormalizeGroups(std::string_view text);
 
+// A record line's field count is checked before its fields: 0 within minFields..maxFields,
+// else -1 (too few) or -2 (too many).
+int FieldCountResult(size_t count, size_t minFields, size_t maxFields);
+// A text field's value: stored when it fits the field (its width less the terminator);
+// false, with nothing stored, when it is longer (a cut value would mean something else).
+bool StoreText(std::string& value, std::string_view text, TextField field);
 // A letter field: its first character upper-cased, one of allowed; empty is invalid.
 bool ParseLetterField(std::string_view field, std::string_view allowed, char& letter);
 // A number field: decimal (text that is not a number reads 0), within lo..hi.

@@ -39,16 +39,12 @@ void TextList::MakeLookups(std::string& lookup1, std::string& lookup2) const {
 
 int TextList::ParseTextLine(std::string_view line) {
   const std::vector<std::string> f = SplitRecordFields(SkipTypeCharacter(line));
-  if (f.size() < 5) return -1;
-  if (f.size() > 5) return -2;
+  if (const int bad = FieldCountResult(f.size(), 5, 5)) return bad;
   TextRecord r = rec_;
-  r.name = ToUpperAscii(f[0]);
-  if (!kName.Fits(r.name)) return 1;
-  if (!kFile.Fits(f[1])) return 2;
-  r.file = f[1];
+  if (!StoreText(r.name, ToUpperAscii(f[0]), kName)) return 1;
+  if (!StoreText(r.file, f[1], kFile)) return 2;
   const bool fileMissing = !IsRegularFile(r.file);
-  if (!kDescription.Fits(f[2])) return 3;
-  r.description = f[2];
+  if (!StoreText(r.description, f[2], kDescription)) return 3;
   long level = 0;
   if (!ParseNumberField(f[3], 0, 255, level)) return 4;
   r.level = static_cast<uint8_t>(level);

@@ -84,13 +84,12 @@ int UserList::ParseUserLine(std::string_view line) {
   UserRecord r = rec_;
 
   int zone, net, node, point;
-  if (!kAddress.Fits(f[0]) || ScanAddressParts(f[0], 0, zone, net, node, point) == 0) return 1;
-  r.address = f[0];
-  r.name = f[1];
-  NormalizeSpaces(r.name);
-  if (!kName.Fits(r.name)) return 2;
-  if (!kPassword.Fits(f[2])) return 3;
-  r.password = f[2];
+  if (ScanAddressParts(f[0], 0, zone, net, node, point) == 0) return 1;
+  if (!StoreText(r.address, f[0], kAddress)) return 1;
+  std::string name = f[1];
+  NormalizeSpaces(name);
+  if (!StoreText(r.name, name, kName)) return 2;
+  if (!StoreText(r.password, f[2], kPassword)) return 3;
 
   long n = 0;
   if (!ParseNumberField(f[3], 0, 255, n)) return 4;
@@ -103,17 +102,17 @@ int UserList::ParseUserLine(std::string_view line) {
   if (!ParseNumberField(f[7], 0, kMaxMaxKb, n)) return 8;
   r.maxKb = static_cast<int16_t>(n);
   const std::string msgFlags = ToUpperAscii(f[8]);
-  if (!kMsgFlags.Fits(msgFlags) || !AllCharsIn(msgFlags, kMsgFlagLetters)) return 9;
-  r.msgFlags = msgFlags;
+  if (!AllCharsIn(msgFlags, kMsgFlagLetters) || !StoreText(r.msgFlags, msgFlags, kMsgFlags)) {
+    return 9;
+  }
 
   if (f.size() == 12) {
     r.ticGroups = NormalizeGroups(f[9]);
     const std::string ticFlags = ToUpperAscii(f[10]);
-    if (!kTicFlags.Fits(ticFlags) || !AllCharsIn(ticFlags, kLinkFlagLetters)) return 11;
-    r.ticFlags = ticFlags;
-    const std::string ticPassword = ToUpperAscii(f[11]);
-    if (!kTicPassword.Fits(ticPassword)) return 12;
-    r.ticPassword = ticPassword;
+    if (!AllCharsIn(ticFlags, kLinkFlagLetters) || !StoreText(r.ticFlags, ticFlags, kTicFlags)) {
+      return 11;
+    }
+    if (!StoreText(r.ticPassword, ToUpperAscii(f[11]), kTicPassword)) return 12;
   }
   rec_ = std::move(r);
   return 0;
@@ -135,8 +134,7 @@ std::string UserList::FormatUserLine() const {
 
 int UserList::SetAdmEntry(std::string_view text) {
   const std::vector<std::string> f = SplitRecordFields(text);
-  if (f.size() < 2) return -1;
-  if (f.size() > 2) return -2;
+  if (const int bad = FieldCountResult(f.size(), 2, 2)) return bad;
   const std::string tag = ToUpperAscii(f[0]);
   if (tag.size() > kAdmTagWidth) return 1;
   long clvl = 0;

@@ -54,12 +54,6 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-// Makes a completed rename survive a crash; a directory that cannot be opened is left as is.
-void SyncDirectory(std::string_view dir) {
-  File d = File::Open(dir.empty() ? std::string_view(".") : dir, OpenMode::kRead);
-  if (d) d.Sync();
-}
-
 }  // namespace
 
 uint16_t RecordList::LookupHash(std::string& text) {
@@ -471,7 +465,6 @@ bool RecordList::ConvertRecordSize(size_t oldSize) {
   if (!temp.Sync()) return fail();
   temp.Close();
   if (!RenameReplace(writtenPath, dataPath_)) return fail();
-  SyncDirectory(StripTrailingSeparators(DirPart(dataPath_)));
 
   data_ = File::Open(dataPath_, OpenMode::kReadWrite, fileMode_);
   if (!data_) return false;

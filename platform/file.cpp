@@ -295,7 +295,9 @@ bool RenameReplace(std::string_view from, std::string_view to) {
   std::optional<std::string> src = ResolveExisting(from);
   if (!src) return false;
   const std::string dst = ResolveForCreate(to);
-  return ::rename(src->c_str(), dst.c_str()) == 0;
+  if (::rename(src->c_str(), dst.c_str()) != 0) return false;
+  SyncDirectoryOf(dst);
+  return true;
 }
 
 std::optional<std::time_t> GetFileTime(std::string_view path) {

@@ -79,7 +79,8 @@ bool RemoveFile(std::string_view path);
 // case variant of the target counts as existing). Across file systems it fails with EXDEV:
 // the caller copies then.
 bool RenameNoReplace(std::string_view from, std::string_view to);
-// Renames over an existing target (used to put a completed temporary file into place).
+// Renames over an existing target (used to put a completed temporary file into place);
+// the directory is synced afterwards, so the new name survives a crash.
 bool RenameReplace(std::string_view from, std::string_view to);
 
 // Modification time as time_t and as the packed DOS word pair (date high, time low).

@@ -5,9 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tests/support/scratch.h"
@@ -17,18 +15,16 @@ namespace ktb::e2e {
 using testing::ReadRaw;
 using testing::WriteRaw;
 
-// The same under the names that the tests not yet on ReadRaw/WriteRaw use.
-inline std::string ReadFile(const std::string& path) { return ReadRaw(path); }
-inline void WriteFile(const std::string& path, std::string_view bytes) { WriteRaw(path, bytes); }
-
 // A fresh directory tree under the system's temporary directory: node/ is the node
 // directory, the rest holds the captured output. Removed at the end.
 class Scratch {
  public:
-  Scratch() { std::filesystem::create_directory(node()); }
+  Scratch() { dir_.MakeDir("node"); }
   const std::string& root() const { return dir_.path(); }
   std::string node() const { return root() + "/node"; }
   std::string operator/(const std::string& name) const { return node() + "/" + name; }
+  // A directory below the node directory, with its parents; returns its path.
+  std::string MakeDir(const std::string& name) const { return dir_.MakeDir("node/" + name); }
 
  private:
   testing::ScratchDir dir_;
@@ -76,8 +72,8 @@ class KtbProcess {
     if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
       r.exitCode = WEXITSTATUS(status);
     pid_ = -1;
-    r.out = ReadFile(outPath_);
-    r.err = ReadFile(errPath_);
+    r.out = ReadRaw(outPath_);
+    r.err = ReadRaw(errPath_);
     return r;
   }
 
@@ -94,6 +90,24 @@ class KtbProcess {
 inline KtbResult RunKtb(const Scratch& s, const std::vector<std::string>& args,
                         const std::vector<std::string>& env = {}) {
   return KtbProcess(s.node(), args, env, s.root()).Wait();
+}
+
+// Imports a node on the scratch tree: the settings every test node starts from (main
+// address, sysop, owner, and the *.MSG netmail directory, made here), then the test's own
+// lines, written as the DOS text node.cfg and read by ktb IMPORT.
+inline KtbResult ImportNode(const Scratch& s, const std::vector<std::string>& settings) {
+  s.MakeDir("netmail");
+  std::vector<std::string> script = {"Address 2:332/100", "Sysop Test Sysop", "Owner TestNode",
+                                     "MailPath netmail"};
+  script.insert(script.end(), settings.begin(), settings.end());
+  WriteRaw(s / "node.cfg", testing::Dos(script));
+  return RunKtb(s, {"IMPORT", "node.cfg"});
+}
+
+// The node's log, and whether it has a line with this text after the time stamp.
+inline std::string Log(const Scratch& s) { return ReadRaw(s / "KTB.LOG"); }
+inline bool LogHas(const Scratch& s, const std::string& text) {
+  return Log(s).find("  " + text + "\n") != std::string::npos;
 }
 
 }  // namespace ktb::e2e

@@ -11,14 +11,19 @@
 
 #include "netmail/tests/stored_msg.h"
 #include "tests/ktb_process.h"
+#include "tests/support/scratch.h"
 
 namespace ktb::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::IntlKludge;
+using testing::kReportTitle;
+using testing::NetmailToNode;
 using testing::ReadMsgDir;
+using testing::ReportBody;
 using testing::StoredMsg;
+using testing::U32At;
 using testing::WriteMsg;
 using Lines = std::vector<std::string>;
 
@@ -26,8 +31,6 @@ constexpr size_t kGeneralRecord = 34;
 constexpr size_t kLastScanNumberOffset = kGeneralRecord + 1153;
 constexpr size_t kLastScanMarkOffset = kGeneralRecord + 1157;
 constexpr size_t kReportCountOffset = kGeneralRecord + 1050;
-
-const std::string kTitle = " + KTB V3.10 (Test Sysop) of TestNode (2:332/100) +";
 
 const Lines kUsers = {
     "2:332/200,Ann Example,SECRET,150,100,N,5,0,N",
@@ -44,18 +47,12 @@ class Node {
  public:
   // A node with the users above, area FILES, and the settings the test adds.
   explicit Node(const Lines& settings = {}) {
-    fs::create_directories(s / "netmail");
-    fs::create_directories(s / "files");
-    Lines script = {"Address 2:332/100", "Sysop Test Sysop", "Owner TestNode", "MailPath netmail",
-                    "LogLevel N",        "DelMsg N",         "WarnMsg A",      "PleaseAlvl 100",
-                    "PleaseClvl 100",    "PleaseMsgNum 10",  "PleaseKb 500",   "Rescan RESCAN.SEM"};
+    Lines script = {"LogLevel N",     "DelMsg N",        "WarnMsg A",    "PleaseAlvl 100",
+                    "PleaseClvl 100", "PleaseMsgNum 10", "PleaseKb 500", "Rescan RESCAN.SEM"};
     script.insert(script.end(), settings.begin(), settings.end());
     script.insert(script.end(), kUsers.begin(), kUsers.end());
-    script.push_back("$FILES," + (s / "files") + ",Test files,0,N");
-    std::string text;
-    for (const std::string& l : script) text += l + "\r\n";
-    WriteFile(s / "node.cfg", text);
-    const KtbResult r = RunKtb(s, {"IMPORT", "node.cfg"});
+    script.push_back("$FILES," + s.MakeDir("files") + ",Test files,0,N");
+    const KtbResult r = ImportNode(s, script);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   }
 
@@ -63,16 +60,8 @@ class Node {
   void Command(int number, const std::string& from, int node, const std::string& subject,
                const Lines& lines, uint16_t attributes = 0, const std::string& to = "KTB",
                int point = 0) const {
-    StoredMsg m;
-    m.from = from;
-    m.to = to;
-    m.subject = subject;
-    m.origNet = 332;
-    m.origNode = static_cast<uint16_t>(node);
-    m.destNet = 332;
-    m.destNode = 100;
+    StoredMsg m = NetmailToNode(from, to, subject, 332, static_cast<uint16_t>(node));
     m.attributes = attributes;
-    m.text = IntlKludge("2:332/100", "2:332/" + std::to_string(node));
     if (point) m.text += "\x01" "FMPT " + std::to_string(point) + "\r";
     m.text += "\x01MSGID: 2:332/" + std::to_string(node) + " 0000abc" + std::to_string(number) + "\r";
     for (const std::string& l : lines) m.text += l + "\r";
@@ -88,26 +77,12 @@ class Node {
       if (m.from == "KTB") out.push_back(m);
     return out;
   }
-  std::string Log() const { return ReadFile(s / "KTB.LOG"); }
-  bool LogHas(const std::string& line) const { return Log().find("  " + line + "\n") != std::string::npos; }
-  std::string General() const { return ReadFile(s / "GENERAL.KTB"); }
+  std::string Log() const { return e2e::Log(s); }
+  bool LogHas(const std::string& line) const { return e2e::LogHas(s, line); }
+  std::string General() const { return ReadRaw(s / "GENERAL.KTB"); }
 
   Scratch s;
 };
-
-// The report's own lines: without the title, the tear line and the empty line before it.
-Lines Body(const StoredMsg& m) {
-  Lines lines = m.Lines();
-  if (!lines.empty() && lines.front() == kTitle) lines.erase(lines.begin());
-  while (!lines.empty() && (lines.back().empty() || lines.back().rfind("--- ", 0) == 0)) lines.pop_back();
-  return lines;
-}
-
-uint32_t U32At(const std::string& bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes.at(at + i));
-  return v;
-}
 
 TEST(NetmailRobot, ACommandMessageIsAnsweredWithAReport) {
   Node node;
@@ -123,8 +98,8 @@ TEST(NetmailRobot, ACommandMessageIsAnsweredWithAReport) {
   EXPECT_EQ(report.destNet, 332);
   EXPECT_EQ(report.destNode, 200);
   EXPECT_EQ(report.origNode, 100);
-  EXPECT_EQ(report.Lines().front(), kTitle);
-  EXPECT_EQ(Body(report), (Lines{">Status", " User Ann Example of 2:332/200", " Flag: N - Clvl: 150 - Alvl: 100",
+  EXPECT_EQ(report.Lines().front(), kReportTitle);
+  EXPECT_EQ(ReportBody(report), (Lines{">Status", " User Ann Example of 2:332/200", " Flag: N - Clvl: 150 - Alvl: 100",
                                  " MaxMsg:   5 - MaxKb: 0", ">Dir $FILES\\..", " Bad argument $FILES\\.. !", ">END",
                                  "Done!", ">>EndReport"}));
   EXPECT_NE(report.text.find("\x01REPLY: 2:332/200 0000abc1\r"), std::string::npos) << report.text;
@@ -198,7 +173,7 @@ TEST(NetmailRobot, SenderMatrix) {
     EXPECT_EQ(node.Log().find("WRONGPW"), std::string::npos) << c.what;
     if (*c.flagLine) {
       ASSERT_EQ(written.size(), 1u) << c.what;
-      const Lines body = Body(written[0]);
+      const Lines body = ReportBody(written[0]);
       ASSERT_GE(body.size(), 3u) << c.what;
       EXPECT_EQ(body[2], c.flagLine) << c.what;
       continue;
@@ -216,8 +191,8 @@ TEST(NetmailRobot, SenderMatrix) {
     Lines expected = warningText.at(c.warning);
     if (c.warning == 2 && !c.settings.empty() && c.settings[0] == "KindlyPwd OPENUP")
       expected = {"You're not a regular user of this KTB system: use OPENUP universal password or contact Sysop !"};
-    expected.insert(expected.begin(), kTitle);
-    EXPECT_EQ(Body(w).size() + 1, expected.size()) << c.what;
+    expected.insert(expected.begin(), kReportTitle);
+    EXPECT_EQ(ReportBody(w).size() + 1, expected.size()) << c.what;
     const Lines lines = w.Lines();
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), lines.begin())) << c.what << "\n" << w.text;
     EXPECT_NE(w.text.find("\x01REPLY: 2:332/" + std::to_string(c.node) + " 0000abc1\r"), std::string::npos)
@@ -274,7 +249,7 @@ TEST(NetmailRobot, AnUnknownDelMsgLetterKeepsTheMessage) {
   node.Command(1, "Ann Example", 200, "SECRET", {"Status"});
   std::string g = node.General();
   g[kGeneralRecord + 889] = 'Q';
-  WriteFile(node.s / "GENERAL.KTB", g);
+  WriteRaw(node.s / "GENERAL.KTB", g);
   node.Run();
   EXPECT_TRUE(node.LogHas("DelMsg ERROR --> Q")) << node.Log();
   EXPECT_EQ(node.Messages().count(1), 1u);
@@ -290,7 +265,7 @@ TEST(NetmailRobot, MaxMsgCutsTheReport) {
   ASSERT_EQ(written.size(), 2u);
   EXPECT_EQ(written[0].subject, "KTB report message. (1/0)");
   EXPECT_EQ(written[1].subject, "KTB report message. (1/1)");
-  const Lines first = Body(written[0]), second = Body(written[1]);
+  const Lines first = ReportBody(written[0]), second = ReportBody(written[1]);
   EXPECT_EQ(first.back(), ">>Continue");
   EXPECT_EQ(second[second.size() - 2], ">>Cutting!");
   EXPECT_EQ(second.back(), ">>EndReport");
@@ -327,7 +302,7 @@ TEST(NetmailRobot, RefusalsAsOneTable) {
   node.Command(1, "Ann Example", 200, "SECRET", lines);
   node.Run();
   ASSERT_EQ(node.Written().size(), 1u);
-  EXPECT_EQ(Body(node.Written()[0]), expected);
+  EXPECT_EQ(ReportBody(node.Written()[0]), expected);
   // At the normal log level only the violations are logged, with the line.
   EXPECT_TRUE(node.LogHas(">Config LogLevel V"));
   EXPECT_TRUE(node.LogHas(">Dir /etc"));
@@ -338,15 +313,8 @@ TEST(NetmailRobot, RefusalsAsOneTable) {
 TEST(NetmailRobot, FakeNetPoints) {
   Node node({"FakeNet 9999"});
   // Pete is point 7 of 2:332/100 and writes from 2:9999/7.
-  StoredMsg m;
-  m.from = "Pete Point";
-  m.to = "KTB";
-  m.subject = "PW";
-  m.origNet = 9999;
-  m.origNode = 7;
-  m.destNet = 332;
-  m.destNode = 100;
-  m.text = IntlKludge("2:332/100", "2:9999/7") + "Status\r";
+  StoredMsg m = NetmailToNode("Pete Point", "KTB", "PW", 9999, 7);
+  m.text += "Status\r";
   WriteMsg(node.s / "netmail", 1, m);
   m.subject = "WRONG";
   WriteMsg(node.s / "netmail", 2, m);
@@ -357,7 +325,7 @@ TEST(NetmailRobot, FakeNetPoints) {
   EXPECT_EQ(written[0].subject, "KTB report message. (1/0)");
   EXPECT_EQ(written[0].destNet, 9999);
   EXPECT_EQ(written[0].destNode, 7);
-  EXPECT_EQ(Body(written[0])[1], " User Pete Point of 2:332/100.7");
+  EXPECT_EQ(ReportBody(written[0])[1], " User Pete Point of 2:332/100.7");
   EXPECT_EQ(written[1].subject, "KTB warning !!!");
   EXPECT_EQ(written[1].destNet, 332);
   EXPECT_EQ(written[1].destNode, 100);
@@ -372,7 +340,7 @@ TEST(NetmailRobot, WhatTheScanTakes) {
   node.Command(4, "Ann Example", 200, "SECRET", {"Status"}, 0, "Sysop");     // someone else
   node.Command(5, "Ann Example", 200, "SECRET", {"Status"}, testing::kAttrReceived);
   node.Command(6, "Ann Example", 200, "SECRET", {"Status"}, testing::kAttrFile);
-  StoredMsg other = StoredMsg::Parse(ReadFile(node.s / "netmail/1.MSG"));
+  StoredMsg other = StoredMsg::Parse(ReadRaw(node.s / "netmail/1.MSG"));
   other.text = IntlKludge("2:332/999", "2:332/200") + "Status\r";
   other.destNode = 999;
   WriteMsg(node.s / "netmail", 7, other);  // to another node
@@ -403,7 +371,7 @@ TEST(NetmailRobot, TheScanResumesAfterItsMarker) {
   // A marker that matches nothing any more: the scan starts at the first message.
   std::string changed = node.General();
   changed[kLastScanMarkOffset] = 'f';
-  WriteFile(node.s / "GENERAL.KTB", changed);
+  WriteRaw(node.s / "GENERAL.KTB", changed);
   node.Run();
   EXPECT_EQ(node.Messages().at(1).attributes & testing::kAttrReceived, testing::kAttrReceived);
   EXPECT_TRUE(node.LogHas("* Running msg #1 from Ann Example of 2:332/200 to KTB"));

@@ -26,23 +26,11 @@ constexpr size_t kMailPathOffset = kGeneralRecord + 260;
 
 const std::string kStamp = R"(\d\d/\d\d/\d{4} \d\d:\d\d\.\d\d  )";
 
-void ImportScript(const Scratch& s, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\r\n";
-  WriteRaw(s / "node.cfg", text);
-  const KtbResult r = RunKtb(s, {"IMPORT", "node.cfg"});
+// A node with a main address, a netmail directory and whatever settings the test adds.
+void MakeNode(const Scratch& s, const std::vector<std::string>& settings = {}) {
+  const KtbResult r = ImportNode(s, settings);
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 }
-
-// A node with a main address, a netmail directory and whatever settings the test adds.
-void MakeNode(const Scratch& s, std::vector<std::string> settings = {}) {
-  fs::create_directory(s / "netmail");
-  settings.insert(settings.begin(), {"Address 2:332/100", "Sysop Test Sysop", "Owner TestNode",
-                                     "MailPath netmail"});
-  ImportScript(s, settings);
-}
-
-std::string Log(const Scratch& s) { return ReadRaw(s / "KTB.LOG"); }
 
 std::vector<std::string> LogLines(const Scratch& s) {
   std::vector<std::string> lines;
@@ -56,10 +44,6 @@ std::vector<std::string> LogLines(const Scratch& s) {
     }
   }
   return lines;
-}
-
-bool LogHas(const Scratch& s, const std::string& text) {
-  return Log(s).find("  " + text + "\n") != std::string::npos;
 }
 
 struct Day {

@@ -63,9 +63,7 @@ class ArgumentChecks : public ::testing::Test {
                             node.config().areas(), 2);
   }
 
-  struct TestNode : RobotNode {
-    void MakeDir(std::string_view name) const { std::filesystem::create_directories(*this / name); }
-  } node;
+  RobotNode node;
 };
 
 TEST_F(ArgumentChecks, OneTableOfLinesUsersAndRefusals) {

@@ -4,7 +4,6 @@
 // whose report lines can be read back.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,9 +11,9 @@
 
 #include "config/config_files.h"
 #include "config/tests/node_dir.h"
-#include "fileareas/tests/support/scratch_area.h"
 #include "netmail/command_context.h"
 #include "netmail/netmail_run.h"
+#include "tests/support/scratch.h"
 
 namespace ktb::testing {
 
@@ -65,20 +64,26 @@ inline std::string RecordFile(std::string_view id, unsigned recordSize, const st
 
 class CmdNode : public NodeDir {
  public:
-  CmdNode() { std::filesystem::create_directories(*this / "TEXTS"); }
-
-  void MakeDir(std::string_view name) const { std::filesystem::create_directories(*this / name); }
+  CmdNode() { MakeDir("TEXTS"); }
 
   // Opens the record files (after the fixture wrote them) and makes the run state.
-  void Open() {
+  NetmailRun& Open() {
     config_ = std::make_unique<ConfigFiles>();
     run_ = std::make_unique<NetmailRun>();
     run_->config = config_.get();
     run_->programDir = path() + "/";
+    return *run_;
   }
 
   NetmailRun& run() { return *run_; }
   ConfigFiles& config() { return *config_; }
+
+ protected:
+  // Drops the run state and the record files before a derived node lets go of what they use.
+  void Close() {
+    run_.reset();
+    config_.reset();
+  }
 
  private:
   std::unique_ptr<ConfigFiles> config_;

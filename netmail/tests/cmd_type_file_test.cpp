@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "config/tests/scratch_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb {
 namespace {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,6 @@ namespace ktb::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-const std::string kTitle = " + KTB V3.10 (Test Sysop) of TestNode (2:332/100) +";
 
 std::string Text(const Lines& lines) {
   std::string text;
@@ -43,11 +40,7 @@ class LineLoop : public ::testing::Test {
   void SetUp() override {
     node.Areas({AreaBytes("FILES", node / "files", "Area FILES", 0, 'N')});
     node.Macros({MacroBytes("COPY", "A macro", 0, 'N'), MacroBytes("OLD", "A macro", 0, 'D')});
-    UserBytes ann;
-    ann.address = "2:332/200";
-    ann.name = "Ann Example";
-    ann.password = "SECRET";
-    node.Users({ann});
+    node.Users({Ann()});
     node.Open();
   }
 
@@ -68,9 +61,8 @@ class LineLoop : public ::testing::Test {
     Lines said;
     for (const auto& [number, msg] : node.Messages()) {
       if (number <= last) continue;
-      for (const std::string& l : msg.Lines())
-        if (l != kTitle && l.rfind("--- ", 0) != 0) said.push_back(l);
-      if (!said.empty() && said.back().empty()) said.pop_back();
+      const Lines body = ReportBody(msg);
+      said.insert(said.end(), body.begin(), body.end());
     }
     return said;
   }

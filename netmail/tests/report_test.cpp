@@ -17,8 +17,6 @@ using Lines = std::vector<std::string>;
 
 constexpr size_t kReportCountOffset = 34 + 1050;
 
-const std::string kTitle = " + KTB V3.10 (Test Sysop) of TestNode (2:332/100) +";
-
 class ReportParts : public ::testing::Test {
  protected:
   void SetUp() override { node.Open(); }
@@ -36,12 +34,7 @@ class ReportParts : public ::testing::Test {
     report().Begin(to);
   }
 
-  uint32_t StoredReportCount() const {
-    const std::string g = node.Get("GENERAL.KTB");
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(g.at(kReportCountOffset + i));
-    return v;
-  }
+  uint32_t StoredReportCount() const { return U32At(node.Get("GENERAL.KTB"), kReportCountOffset); }
 
   // Lines of 99 characters and a CR until the report says stop or n lines were said.
   bool SayLines(int n, char fill = 'x') {
@@ -70,7 +63,7 @@ TEST_F(ReportParts, AShortReportIsOneMessageEndingWithEndReport) {
   EXPECT_EQ(m.origNode, 100);
   EXPECT_EQ(m.destNet, 332);
   EXPECT_EQ(m.destNode, 200);
-  EXPECT_EQ(m.Lines(), (Lines{kTitle, ">Status", " User Ann", ">>EndReport", "", "--- KTB V3.10"}));
+  EXPECT_EQ(m.Lines(), (Lines{kReportTitle, ">Status", " User Ann", ">>EndReport", "", "--- KTB V3.10"}));
   EXPECT_TRUE(EqualsNoCase(m.Kludge("REPLY"), "2:332/200.3 1234ABCD")) << m.Kludge("REPLY");
   EXPECT_EQ(m.Kludge("MSGID").substr(0, 10), "2:332/100 ");
   EXPECT_EQ(m.Kludge("TOPT"), "3");
@@ -105,8 +98,8 @@ TEST_F(ReportParts, MaxMsgOneGivesTwoPartsAndCutsTheRest) {
   EXPECT_EQ(first.subject, "KTB report message. (1/0)");
   EXPECT_EQ(second.subject, "KTB report message. (1/1)");
   const Lines a = first.Lines(), b = second.Lines();
-  EXPECT_EQ(a[0], kTitle);
-  EXPECT_EQ(b[0], kTitle);
+  EXPECT_EQ(a[0], kReportTitle);
+  EXPECT_EQ(b[0], kReportTitle);
   EXPECT_EQ(a[a.size() - 3], ">>Continue");
   EXPECT_EQ(b[b.size() - 4], ">>Cutting!");
   EXPECT_EQ(b[b.size() - 3], ">>EndReport");

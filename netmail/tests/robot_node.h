@@ -1,17 +1,15 @@
-// A scratch node for the robot's unit tests: record files written byte by byte (with the
-// record builders of cmd_node.h), an empty *.MSG netmail directory, the run's netmail
-// state with its base open, and the log in a file of its own.
+// A scratch node for the robot's unit tests: the command node of cmd_node.h (record files
+// written byte by byte with its builders) plus an empty *.MSG netmail directory, the run's
+// netmail state with its base open, and the log in a file of its own.
 #pragma once
 
-#include <filesystem>
-#include <memory>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/config_files.h"
 #include "config/general_config.h"
-#include "config/tests/node_dir.h"
 #include "config/users.h"
 #include "netmail/netmail_run.h"
 #include "netmail/netmail_scan.h"
@@ -42,16 +40,24 @@ struct UserBytes {
   }
 };
 
-class RobotNode : public NodeDir {
+// The listed sender most robot tests need: Ann Example of 2:332/200, password SECRET.
+inline UserBytes Ann() {
+  UserBytes u;
+  u.address = "2:332/200";
+  u.name = "Ann Example";
+  u.password = "SECRET";
+  return u;
+}
+
+class RobotNode : public CmdNode {
  public:
   RobotNode() {
-    std::filesystem::create_directories(*this / "netmail");
+    MakeDir("netmail");
     SetLogPath(*this / "TEST.LOG");
     SetLogLevel('V');
   }
   ~RobotNode() {
-    run_.reset();
-    config_.reset();
+    Close();
     SetLogPath("");
     SetLogLevel('N');
   }
@@ -70,37 +76,27 @@ class RobotNode : public NodeDir {
 
   // Opens the record files and the netmail base; the settings get a main address.
   NetmailRun& Open() {
-    config_ = std::make_unique<ConfigFiles>();
-    GeneralConfig& g = config_->general().record();
+    NetmailRun& run = CmdNode::Open();
+    GeneralConfig& g = config().general().record();
     g.Address = "2:332/100";
     g.Sysop = "Test Sysop";
     g.Owner = "TestNode";
     g.MsgBase = 'O';
-    config_->general().WriteRecord(0);
-    run_ = std::make_unique<NetmailRun>();
-    NetmailRun& run = *run_;
-    run.config = config_.get();
+    config().general().WriteRecord(0);
     ParseAddress(run.mainAddress, "2:332/100");
     run.defaultZone = 2;
     run.netmailPath = *this / "netmail";
-    run.programDir = path() + "/";
     run.messageList = &messageList;
     run.messageWritten = &messageWritten;
     OpenNetmail(run);
     return run;
   }
 
-  NetmailRun& run() { return *run_; }
-  ConfigFiles& config() { return *config_; }
   std::map<int, StoredMsg> Messages() const { return ReadMsgDir(*this / "netmail"); }
   std::string Log() const { return Get("TEST.LOG"); }
 
   std::vector<uint16_t> messageList;
   bool messageWritten = false;
-
- private:
-  std::unique_ptr<ConfigFiles> config_;
-  std::unique_ptr<NetmailRun> run_;
 };
 
 }  // namespace ktb::testing

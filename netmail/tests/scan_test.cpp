@@ -17,34 +17,18 @@ namespace {
 constexpr size_t kLastScanNumberOffset = 34 + 1153;
 
 StoredMsg Command(const std::string& from, uint16_t attributes = 0) {
-  StoredMsg m;
-  m.from = from;
-  m.to = "KTB";
-  m.subject = "SECRET";
-  m.origNet = 332;
-  m.origNode = 200;
-  m.destNet = 332;
-  m.destNode = 100;
+  StoredMsg m = NetmailToNode(from, "KTB", "SECRET", 332, 200);
   m.attributes = attributes;
-  m.text = IntlKludge("2:332/100", "2:332/200") + "Zork\r";
+  m.text += "Zork\r";
   return m;
 }
 
 class Scan : public ::testing::Test {
  protected:
   void SetUp() override {
-    UserBytes ann;
-    ann.address = "2:332/200";
-    ann.name = "Ann Example";
-    ann.password = "SECRET";
-    node.Users({ann});
+    node.Users({Ann()});
   }
-  uint32_t StoredScanNumber() const {
-    const std::string g = node.Get("GENERAL.KTB");
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(g.at(kLastScanNumberOffset + i));
-    return v;
-  }
+  uint32_t StoredScanNumber() const { return U32At(node.Get("GENERAL.KTB"), kLastScanNumberOffset); }
   RobotNode node;
 };
 

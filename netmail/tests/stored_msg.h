@@ -8,13 +8,13 @@
 
 #include <cctype>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "config/tests/node_dir.h"
+#include "tests/support/scratch.h"
 
 namespace ktb::testing {
 
@@ -36,22 +36,10 @@ struct StoredMsg {
 
   // The header and text bytes, with the closing NUL.
   std::string Bytes() const {
-    std::string b(kMsgHeaderSize, '\0');
-    auto text = [&b](size_t at, std::string_view s) { b.replace(at, s.size(), s); };
-    auto u16 = [&b](size_t at, unsigned v) {
-      b[at] = static_cast<char>(v & 0xFF);
-      b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-    };
-    text(0, from);
-    text(36, to);
-    text(72, subject);
-    text(144, date);
-    u16(166, destNode);
-    u16(168, origNode);
-    u16(172, origNet);
-    u16(174, destNet);
-    u16(186, attributes);
-    return b + this->text + '\0';
+    RecordBytes b(kMsgHeaderSize);
+    b.Text(0, from).Text(36, to).Text(72, subject).Text(144, date);
+    b.U16(166, destNode).U16(168, origNode).U16(172, origNet).U16(174, destNet).U16(186, attributes);
+    return b.str() + text + '\0';
   }
 
   static StoredMsg Parse(const std::string& b) {
@@ -61,18 +49,15 @@ struct StoredMsg {
       std::string s = b.substr(at, width);
       return s.substr(0, s.find('\0'));
     };
-    auto u16 = [&b](size_t at) {
-      return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
-    };
     m.from = text(0, 36);
     m.to = text(36, 36);
     m.subject = text(72, 72);
     m.date = text(144, 20);
-    m.destNode = u16(166);
-    m.origNode = u16(168);
-    m.origNet = u16(172);
-    m.destNet = u16(174);
-    m.attributes = u16(186);
+    m.destNode = U16At(b, 166);
+    m.origNode = U16At(b, 168);
+    m.origNet = U16At(b, 172);
+    m.destNet = U16At(b, 174);
+    m.attributes = U16At(b, 186);
     m.text = b.substr(kMsgHeaderSize);
     if (!m.text.empty() && m.text.back() == '\0') m.text.pop_back();
     return m;
@@ -117,26 +102,51 @@ inline std::string IntlKludge(std::string_view dest, std::string_view orig) {
   return "\x01INTL " + std::string(dest) + " " + std::string(orig) + "\r";
 }
 
+// A netmail from 2:origNet/origNode to the test node 2:332/100: both addresses in the
+// header, and the INTL kludge that opens the text.
+inline StoredMsg NetmailToNode(std::string_view from, std::string_view to, std::string_view subject,
+                               uint16_t origNet, uint16_t origNode) {
+  StoredMsg m;
+  m.from = std::string(from);
+  m.to = std::string(to);
+  m.subject = std::string(subject);
+  m.origNet = origNet;
+  m.origNode = origNode;
+  m.destNet = 332;
+  m.destNode = 100;
+  m.text = IntlKludge("2:332/100", "2:" + std::to_string(origNet) + "/" + std::to_string(origNode));
+  return m;
+}
+
+// The title line of the robot's reports on a test node (sysop Test Sysop, owner TestNode,
+// 2:332/100).
+inline const std::string kReportTitle = " + KTB V3.10 (Test Sysop) of TestNode (2:332/100) +";
+
+// A report part's own lines: without the title, the tear line and the empty line before it.
+inline std::vector<std::string> ReportBody(const StoredMsg& m) {
+  std::vector<std::string> lines = m.Lines();
+  if (!lines.empty() && lines.front() == kReportTitle) lines.erase(lines.begin());
+  while (!lines.empty() && (lines.back().empty() || lines.back().rfind("--- ", 0) == 0)) lines.pop_back();
+  return lines;
+}
+
 // The *.MSG files of a directory by number (the extension in either case).
 inline std::map<int, StoredMsg> ReadMsgDir(const std::string& dir) {
   std::map<int, StoredMsg> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
+  for (const std::string& name : Entries(dir)) {
     if (name.size() < 5) continue;
     std::string extension = name.substr(name.size() - 4);
     for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (extension != ".MSG") continue;
     const std::string digits = name.substr(0, name.size() - 4);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    out[std::stoi(digits)] = StoredMsg::Parse(bytes);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    out[std::stoi(digits)] = StoredMsg::Parse(ReadRaw(dir + "/" + name));
   }
   return out;
 }
 
 inline void WriteMsg(const std::string& dir, int number, const StoredMsg& m) {
-  std::ofstream(dir + "/" + std::to_string(number) + ".MSG", std::ios::binary) << m.Bytes();
+  WriteRaw(dir + "/" + std::to_string(number) + ".MSG", m.Bytes());
 }
 
 }  // namespace ktb::testing

@@ -162,11 +162,34 @@ bool MakeSparse(const std::string& path, off_t size) {
   return ok;
 }
 
-std::string Dos(std::initializer_list<std::string> lines) {
+namespace {
+
+template <typename Lines>
+std::string JoinDos(const Lines& lines) {
   std::string out;
   for (const std::string& l : lines) out += l + "\r\n";
   return out;
 }
+
+uint32_t LittleEndianAt(std::string_view bytes, size_t at, size_t width) {
+  if (at > bytes.size() || bytes.size() - at < width) {
+    throw std::out_of_range("no number at offset " + std::to_string(at));
+  }
+  uint32_t v = 0;
+  for (size_t i = width; i-- > 0;) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+}  // namespace
+
+std::string Dos(std::initializer_list<std::string> lines) { return JoinDos(lines); }
+std::string Dos(const std::vector<std::string>& lines) { return JoinDos(lines); }
+
+uint16_t U16At(std::string_view bytes, size_t at) {
+  return static_cast<uint16_t>(LittleEndianAt(bytes, at, 2));
+}
+
+uint32_t U32At(std::string_view bytes, size_t at) { return LittleEndianAt(bytes, at, 4); }
 
 std::time_t MTimeOf(const std::string& path) {
   struct stat st {};

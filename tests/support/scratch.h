@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <ctime>
 #include <initializer_list>
 #include <map>
@@ -93,6 +94,11 @@ bool MakeSparse(const std::string& path, off_t size);
 
 // DOS text: each line followed by CR LF.
 std::string Dos(std::initializer_list<std::string> lines);
+std::string Dos(const std::vector<std::string>& lines);
+
+// Little-endian numbers in raw bytes; throw std::out_of_range past the end.
+uint16_t U16At(std::string_view bytes, size_t at);
+uint32_t U32At(std::string_view bytes, size_t at);
 
 // A file's modification time, and setting its access and modification times.
 std::time_t MTimeOf(const std::string& path);

@@ -1,5 +1,0 @@
-// The scratch directories now live in the shared test support; this name stays for the
-// tests that still include it.
-#pragma once
-
-#include "tests/support/scratch.h"

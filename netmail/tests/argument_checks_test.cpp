@@ -14,33 +14,16 @@ namespace ktb::testing {
 namespace {
 
 UserRecord Normal() {
-  UserRecord u;
-  u.name = "Ann";
-  u.address = "2:332/200";
-  u.flag = 'N';
-  u.clvl = 100;
-  u.alvl = 100;
+  UserRecord u = MakeUser("Ann", "2:332/200", 'N', 100, 100);
   u.admCount = 1;
   u.adm[0].tag = "ADMA";
   u.adm[0].clvl = 250;
   return u;
 }
 
-UserRecord Kindly() {
-  UserRecord u;
-  u.flag = 'P';
-  u.clvl = 255;
-  u.alvl = 255;
-  return u;
-}
+UserRecord Kindly() { return MakeUser("", "", 'P', 255, 255); }
 
-UserRecord Sysop() {
-  UserRecord u;
-  u.flag = 'S';
-  u.clvl = 255;
-  u.alvl = 255;
-  return u;
-}
+UserRecord Sysop() { return MakeUser("", "", 'S', 255, 255); }
 
 class ArgumentChecks : public ::testing::Test {
  protected:

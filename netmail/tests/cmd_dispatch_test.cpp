@@ -40,12 +40,7 @@ class CheckedLines : public ::testing::Test {
     node_.Put("AREAS.KTB", RecordFile("AREAS.KTB", 2936, {AreaBytes("FILES", "files", "Main file area", 0, 'N')}));
     testing::PutFilesArea(node_);
     node_.Open();
-    user_.name = "Checked User";
-    user_.address = "2:332/40";
-    user_.flag = 'N';
-    user_.clvl = 150;
-    user_.alvl = 10;
-    user_.maxMsg = 10;
+    user_ = testing::MakeUser("Checked User", "2:332/40", 'N', 150, 10, 10);
   }
 
   // The line's checks, then its body; a refused line gives its refusal text.

@@ -20,16 +20,7 @@ using testing::RecordFile;
 
 using Body = bool (*)(CommandContext&);
 
-UserRecord Viewer() {
-  UserRecord u;
-  u.name = "Area Viewer";
-  u.address = "2:332/20";
-  u.flag = 'N';
-  u.clvl = 150;
-  u.alvl = 10;
-  u.maxMsg = 10;
-  return u;
-}
+UserRecord Viewer() { return testing::MakeUser("Area Viewer", "2:332/20", 'N', 150, 10, 10); }
 
 // Line i of the numbered file: its number and 95 x's, 98 characters (100 with CR LF).
 std::string NumberedLine(int i) {

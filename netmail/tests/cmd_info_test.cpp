@@ -16,18 +16,12 @@ using testing::CommandBytes;
 using testing::Line;
 using testing::Lines;
 using testing::MacroBytes;
+using testing::MakeUser;
 using testing::RecordFile;
 using testing::TextBytes;
 
 UserRecord NormalUser() {
-  UserRecord u;
-  u.name = "Joe User";
-  u.address = "2:332/10";
-  u.flag = 'N';
-  u.clvl = 50;
-  u.alvl = 10;
-  u.maxMsg = 3;
-  u.maxKb = 500;
+  UserRecord u = MakeUser("Joe User", "2:332/10", 'N', 50, 10, 3, 500);
   u.admCount = 2;
   u.adm[0] = {"ADMIN", 250, 0};
   u.adm[1] = {"RES", 7, 0};
@@ -35,29 +29,9 @@ UserRecord NormalUser() {
 }
 
 // As the sender check makes a KINDLY sender: flag P, no administered areas.
-UserRecord KindlyUser() {
-  UserRecord u;
-  u.name = "Guest Sysop";
-  u.address = "2:335/1.4";
-  u.flag = 'P';
-  u.clvl = 250;
-  u.alvl = 5;
-  u.maxMsg = 1;
-  u.maxKb = 0;
-  return u;
-}
+UserRecord KindlyUser() { return MakeUser("Guest Sysop", "2:335/1.4", 'P', 250, 5, 1, 0); }
 
-UserRecord Sysop() {
-  UserRecord u;
-  u.name = "The Sysop";
-  u.address = "2:332/1";
-  u.flag = 'S';
-  u.clvl = 255;
-  u.alvl = 255;
-  u.maxMsg = 100;
-  u.maxKb = 32000;
-  return u;
-}
+UserRecord Sysop() { return MakeUser("The Sysop", "2:332/1", 'S', 255, 255, 100, 32000); }
 
 // What one kind of user is told.
 struct ByUser {

@@ -4,6 +4,7 @@
 // whose report lines can be read back.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "config/config_files.h"
 #include "config/tests/node_dir.h"
+#include "config/users.h"
 #include "netmail/command_context.h"
 #include "netmail/netmail_run.h"
 #include "tests/support/scratch.h"
@@ -60,6 +62,21 @@ inline std::string RecordFile(std::string_view id, unsigned recordSize, const st
   std::string file = RecordFileHeader(id, recordSize, static_cast<unsigned>(records.size()));
   for (const std::string& r : records) file += r;
   return file;
+}
+
+// A user as the sender check hands it to the commands: name, address, flag, Clvl, Alvl,
+// MaxMsg and MaxKb; the other fields as a fresh record has them.
+inline UserRecord MakeUser(std::string_view name, std::string_view address, char flag, uint8_t clvl, uint8_t alvl,
+                           uint16_t maxMsg = 1, int16_t maxKb = 0) {
+  UserRecord u;
+  u.name = std::string(name);
+  u.address = std::string(address);
+  u.flag = flag;
+  u.clvl = clvl;
+  u.alvl = alvl;
+  u.maxMsg = maxMsg;
+  u.maxKb = maxKb;
+  return u;
 }
 
 class CmdNode : public NodeDir {

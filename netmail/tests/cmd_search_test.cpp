@@ -21,16 +21,7 @@ const std::string kFile1 = "FILE1.ZIP        1234 06-05-2023 First archive";
 const std::string kPkz = "PKZ.ZIP            99 15-01-2024 PKZip for DOS";
 const std::string kRes = "RES.ZIP             7 01-03-2024 Reserved archive";
 
-UserRecord Searcher(char flag) {
-  UserRecord u;
-  u.name = "Searcher";
-  u.address = "2:332/30";
-  u.flag = flag;
-  u.clvl = 50;
-  u.alvl = 10;
-  u.maxMsg = 10;
-  return u;
-}
+UserRecord Searcher(char flag) { return testing::MakeUser("Searcher", "2:332/30", flag, 50, 10, 10); }
 
 class SearchCommands : public ::testing::Test {
  protected:

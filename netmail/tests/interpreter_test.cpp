@@ -24,14 +24,8 @@ std::string Text(const Lines& lines) {
 }
 
 UserRecord Listed(char flag = 'N', uint8_t clvl = 150) {
-  UserRecord u;
-  u.address = "2:332/200";
-  u.name = "Ann Example";
+  UserRecord u = MakeUser("Ann Example", "2:332/200", flag, clvl, 100, 5);
   u.password = "SECRET";
-  u.flag = flag;
-  u.clvl = clvl;
-  u.alvl = 100;
-  u.maxMsg = 5;
   return u;
 }
 

@@ -30,6 +30,13 @@ class Scratch {
   testing::ScratchDir dir_;
 };
 
+// In a forked child: the environment a ktb under test starts from, without KTB_HOME and
+// without test seams, whatever the test program was started with.
+inline void ClearKtbEnvironment() {
+  unsetenv("KTB_HOME");
+  unsetenv("KTB_TEST_SEAM");
+}
+
 struct KtbResult {
   int exitCode = -1;  // -1: did not exit normally
   std::string out;
@@ -53,8 +60,7 @@ class KtbProcess {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    unsetenv("KTB_HOME");
-    unsetenv("KTB_TEST_SEAM");
+    ClearKtbEnvironment();
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     std::string program = KTB_BINARY;

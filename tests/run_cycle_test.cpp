@@ -320,8 +320,7 @@ TEST(KtbRun, ConsoleOnATerminalShowsTheThreeWindows) {
   if (pid == 0) {
     if (chdir(s.node().c_str()) != 0) _exit(127);
     setenv("TERM", "xterm", 1);
-    unsetenv("KTB_HOME");
-    unsetenv("KTB_TEST_SEAM");
+    ClearKtbEnvironment();
     execl(KTB_BINARY, KTB_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }

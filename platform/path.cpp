@@ -38,11 +38,61 @@ bool IsDirStat(const std::string& p) {
 
 std::string AppendComponent(const std::string& base, std::string_view comp);
 
+// A name with at most this many ASCII letters (2^4 = 16 spellings) is looked up by trying
+// its spellings one by one; one with more is cheaper to find with one read of the
+// directory. Trying beats reading a large directory: a message base creates each new
+// "N.MSG" through this lookup.
+constexpr size_t kMaxProbedLetters = 4;
+
+enum class Probe { kFound, kAbsent, kUndecided };
+
+// Tries the case variants of name in dir other than the spelling given (which the caller
+// has tried), in byte order: for each letter the upper case sorts before the lower case,
+// so the first variant that exists is the one a read of the directory would pick on a
+// tie. kUndecided when the name has too many letters, or when a lookup fails for another
+// reason than a missing name (no search right, ...): the directory read decides then.
+Probe ProbeCaseVariants(const std::string& dir, std::string_view name, bool wantDir,
+                        std::string& found) {
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (AsciiUpper(name[i]) != AsciiLower(name[i])) letters.push_back(i);
+  }
+  if (letters.size() > kMaxProbedLetters) return Probe::kUndecided;
+  const std::string prefix = AppendComponent(dir, "");
+  std::string variant(name);
+  const size_t count = size_t{1} << letters.size();
+  for (size_t bits = 0; bits < count; ++bits) {
+    // The first letter is the highest bit; a clear bit is the upper case.
+    for (size_t j = 0; j < letters.size(); ++j) {
+      const size_t at = letters[j];
+      const bool lower = (bits >> (letters.size() - 1 - j)) & 1;
+      variant[at] = lower ? AsciiLower(name[at]) : AsciiUpper(name[at]);
+    }
+    if (variant == name) continue;
+    const std::string path = prefix + variant;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;
+      return Probe::kUndecided;
+    }
+    if (wantDir && !IsDirStat(path)) continue;
+    found = variant;
+    return Probe::kFound;
+  }
+  return Probe::kAbsent;
+}
+
 // The entry of dir whose name equals name without regard to case (only directories when
 // more components follow); on a tie the first in byte order, so the choice does not depend
 // on the order readdir happens to return.
 std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name, bool wantDir) {
   if (ToUpperAscii(name) == ToLowerAscii(name)) return std::nullopt;  // no case variants
+  std::string probed;
+  switch (ProbeCaseVariants(dir, name, wantDir, probed)) {
+    case Probe::kFound: return probed;
+    case Probe::kAbsent: return std::nullopt;
+    case Probe::kUndecided: break;
+  }
   DirHandle d(::opendir(dir.empty() ? "." : dir.c_str()));
   if (!d) return std::nullopt;
   std::optional<std::string> best;

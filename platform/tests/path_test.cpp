@@ -221,6 +221,56 @@ TEST_F(ResolveTest, InnerComponentsMustBeDirectories) {
   EXPECT_EQ(ResolveExisting(dir_ / "ONLY"), dir_ / "Only");  // tie: first in byte order
 }
 
+// A name with up to four letters is found by trying its spellings, a longer one through a
+// read of the directory; both must give the same answer, ties included.
+TEST_F(ResolveTest, FewLettersTriedLongerNamesListed) {
+  MakeDirRaw(dir_ / "Net");
+  WriteRaw(dir_ / "Net/12.MSG", "12");
+  WriteRaw(dir_ / "Net/7.Msg", "first");    // 'M' sorts before 'm'
+  WriteRaw(dir_ / "Net/7.mSG", "second");
+  WriteRaw(dir_ / "Net/AB12.cd", "four letters");
+  WriteRaw(dir_ / "Net/Hello", "five letters");
+  WriteRaw(dir_ / "Net/abcdef", "six letters");
+  WriteRaw(dir_ / "Net/\xC9T\xC9.msg", "bytes above 127 have no case");
+  WriteRaw(dir_ / "Net/SUB", "a file");
+  MakeDirRaw(dir_ / "Net/sUb");
+  WriteRaw(dir_ / "Net/sUb/x", "in the directory");
+  ASSERT_EQ(0, ::symlink("nowhere", (dir_ / "Net/Gone").c_str()));
+  ASSERT_EQ(0, ::symlink("nowhere", (dir_ / "Net/Vanished").c_str()));
+  const std::string net = dir_ / "Net/";
+  struct {
+    std::string in;
+    std::optional<std::string> out;
+  } cases[] = {
+      {net + "12.msg", net + "12.MSG"},          // three letters, other case
+      {net + "12.MsG", net + "12.MSG"},
+      {net + "7.msg", net + "7.Msg"},            // tie: first in byte order
+      {net + "7.MSG", net + "7.Msg"},
+      {net + "7.mSG", net + "7.mSG"},            // exact wins over a tie
+      {net + "ab12.CD", net + "AB12.cd"},        // four letters
+      {net + "HELLO", net + "Hello"},            // five letters: listed
+      {net + "AbCdEf", net + "abcdef"},          // six letters: listed
+      {net + "\xC9t\xC9.MSG", net + "\xC9T\xC9.msg"},
+      {net + "sub", net + "SUB"},                // any entry for the last component
+      {net + "sub/X", net + "sUb/x"},            // a directory only when more follows
+      {net + "SUB/", net + "sUb/"},
+      {net + "gone", net + "Gone"},              // dangling links, tried and listed
+      {net + "VANISHED", net + "Vanished"},
+      {net + "13.msg", std::nullopt},
+      {net + "no.msg", std::nullopt},
+      {net + "missing.msg", std::nullopt},
+      {dir_ / "NET/7.MSG", net + "7.Msg"},       // a tried inner component
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveExisting(c.in), c.out) << c.in;
+
+  // A new message name: the variant in use, or the name as given when there is none.
+  EXPECT_EQ(ResolveForCreate(net + "12.msg"), net + "12.MSG");
+  EXPECT_EQ(ResolveForCreate(dir_ / "net/13.msg"), net + "13.msg");
+  ScopedChdir cd(net);
+  EXPECT_EQ(ResolveExisting("7.msg"), "7.Msg");  // relative to the current directory
+  EXPECT_EQ(ResolveExisting("sub/x"), "sUb/x");
+}
+
 TEST_F(ResolveTest, NulBytesNameNothing) {
   // Only the part before the NUL would reach the system call.
   const std::string withNul = dir_ / "Only/only.txt" + std::string(1, '\0') + "x";

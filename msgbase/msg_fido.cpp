@@ -28,6 +28,8 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
 constexpr size_t kWeekdayPrefix = 4;
 // How many numbers past a taken one a new message may move on to.
 constexpr uint32_t kMaxNumberTries = 65536;
+// How many taken numbers in a row an append tries one by one before it lists the directory.
+constexpr uint32_t kDirectNumberTries = 4;
 constexpr size_t kReadChunk = 8192;
 
 char CharAt(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
@@ -300,9 +302,10 @@ bool MessageBase::MsgAppend(Message& m) {
     // overwritten (the lookup also finds it in another letter case).
     f = File::Open(path_ + std::to_string(number) + "." + extension, OpenMode::kCreateNew);
     if (f.ok() || f.error() != EEXIST) break;
-    // Taken: one listing shows every number on disk, so a run of numbers another program
-    // wrote costs one look instead of one attempt each.
-    number = MsgNextFreeNumber(number + 1);
+    // Taken: the next few numbers are tried directly (a create costs a few name lookups);
+    // past those, one listing shows every number on disk, so a long run of numbers another
+    // program wrote costs one read of the directory instead of one attempt each.
+    number = tries + 1 < kDirectNumberTries ? number + 1 : MsgNextFreeNumber(number + 1);
   }
   if (!f.ok()) return false;
   const std::string written = f.path();

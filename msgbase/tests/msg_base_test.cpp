@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -135,6 +136,60 @@ TEST_F(MsgBaseTest, AppendMovesOnPastEveryTakenNumber) {
   EXPECT_TRUE(ExistsRaw(File("43.msg")));
   EXPECT_TRUE(ExistsRaw(File("45.msg")));
   EXPECT_FALSE(ExistsRaw(File("40.msg")));
+}
+
+// A few taken numbers are passed over one create at a time, a longer run through one
+// listing; either way every kind of holder counts and the next free number is taken.
+TEST(MsgBaseAppend, PassesOverShortAndLongRunsOfTakenNumbers) {
+  enum Holder { kFile, kLink, kDir };
+  struct Taken {
+    const char* name;
+    Holder holder;
+  };
+  struct {
+    std::vector<Taken> taken;
+    uint32_t expected;
+  } cases[] = {
+      {{{"3.MSG", kFile}}, 4},
+      {{{"3.mSg", kFile}}, 4},
+      {{{"3.Msg", kLink}}, 4},
+      {{{"3.MSG", kDir}}, 4},
+      {{{"3.msg", kFile}, {"4.MSG", kLink}, {"5.mSG", kDir}, {"6.msg", kFile}}, 7},
+      {{{"3.msg", kFile}, {"4.MSG", kFile}, {"5.msg", kFile}, {"6.Msg", kFile}, {"7.MSG", kLink},
+        {"9.msg", kFile}},
+       8},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    PutMessage(dir.path(), "2.msg");
+    Message work;
+    MessageBase base;
+    ASSERT_TRUE(base.OpenMsg(dir.path(), work, kKindNet));
+    // Written after the listing, as another program would.
+    for (const Taken& t : c.taken) {
+      const std::string path = dir / t.name;
+      switch (t.holder) {
+        case kFile: PutMessage(dir.path(), t.name); break;
+        case kLink: ASSERT_EQ(symlink((dir / "gone").c_str(), path.c_str()), 0); break;
+        case kDir: dir.MakeDir(t.name); break;
+      }
+    }
+    std::vector<std::string> entries = Entries(dir.path());
+    std::vector<std::string> contents;
+    for (const Taken& t : c.taken) contents.push_back(t.holder == kFile ? ReadRaw(dir / t.name) : "");
+    Message m;
+    ASSERT_TRUE(base.AppendMessage(m)) << c.expected;
+    EXPECT_EQ(base.numbers(), Numbers({2, c.expected}));
+    // One new name, and every holder as it was.
+    entries.push_back(std::to_string(c.expected) + ".msg");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(Entries(dir.path()), entries) << c.expected;
+    for (size_t i = 0; i < c.taken.size(); ++i) {
+      if (c.taken[i].holder == kFile) {
+        EXPECT_EQ(ReadRaw(dir / c.taken[i].name), contents[i]);
+      }
+    }
+  }
 }
 
 TEST_F(MsgBaseTest, UnlistedHighNumbersArePassedOver) {

@@ -123,8 +123,13 @@ class BenchNode {
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
 
-  // A fresh netmail directory holding the command messages.
+  // A fresh netmail directory holding the command messages, and no scan marker, so every
+  // repetition executes all of them again.
   fs::path FreshNetmail() {
+    ktb::GeneralConfig& g = config_->general().record();
+    g.LastScanNumber = 0;
+    g.LastScanMark.clear();
+    config_->general().WriteRecord(0);
     const fs::path netmail = dir_ / "netmail";
     std::error_code ec;
     fs::remove_all(netmail, ec);

@@ -5,41 +5,64 @@
 
 namespace ktb {
 
-// Weak references: a family's file that is not built yet leaves its bodies null here.
-namespace cmd {
-#define KTB_WEAK_BODY(name) bool name(CommandContext&) __attribute__((weak));
-KTB_WEAK_BODY(Config) KTB_WEAK_BODY(ConfigDel) KTB_WEAK_BODY(Status) KTB_WEAK_BODY(KTB)
-KTB_WEAK_BODY(Areas) KTB_WEAK_BODY(Dir) KTB_WEAK_BODY(Type) KTB_WEAK_BODY(BType)
-KTB_WEAK_BODY(Texts) KTB_WEAK_BODY(Macros) KTB_WEAK_BODY(Cmds) KTB_WEAK_BODY(Copy)
-KTB_WEAK_BODY(FCopy) KTB_WEAK_BODY(Move) KTB_WEAK_BODY(FMove) KTB_WEAK_BODY(Del)
-KTB_WEAK_BODY(FDel) KTB_WEAK_BODY(DCopy) KTB_WEAK_BODY(DMove) KTB_WEAK_BODY(DDel)
-KTB_WEAK_BODY(Ren) KTB_WEAK_BODY(FRen) KTB_WEAK_BODY(DRen) KTB_WEAK_BODY(Describe)
-KTB_WEAK_BODY(Files) KTB_WEAK_BODY(Search) KTB_WEAK_BODY(Edit) KTB_WEAK_BODY(Append)
-KTB_WEAK_BODY(Dos) KTB_WEAK_BODY(MDos) KTB_WEAK_BODY(Batch) KTB_WEAK_BODY(MBatch)
-KTB_WEAK_BODY(DLoad) KTB_WEAK_BODY(Attach) KTB_WEAK_BODY(Request) KTB_WEAK_BODY(FReq)
-KTB_WEAK_BODY(New) KTB_WEAK_BODY(GNew) KTB_WEAK_BODY(SSearch) KTB_WEAK_BODY(FRoute)
-KTB_WEAK_BODY(ReqPack) KTB_WEAK_BODY(AllPack) KTB_WEAK_BODY(Receive) KTB_WEAK_BODY(DelKTS)
-KTB_WEAK_BODY(Track) KTB_WEAK_BODY(Crc) KTB_WEAK_BODY(Export) KTB_WEAK_BODY(Compress)
-KTB_WEAK_BODY(Link) KTB_WEAK_BODY(UnLink) KTB_WEAK_BODY(SendMsg) KTB_WEAK_BODY(Touch)
-KTB_WEAK_BODY(LinkList) KTB_WEAK_BODY(UpLoad)
-#undef KTB_WEAK_BODY
-bool TextLine(CommandContext&, std::string_view) __attribute__((weak));
-bool MacroLine(CommandContext&, std::string_view) __attribute__((weak));
-}  // namespace cmd
-
 namespace {
 
-// In the order of the built-in command table.
+// In the order of the built-in command table; nullptr where no body is built yet.
 const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
-    cmd::Config, cmd::ConfigDel, cmd::Status,  cmd::KTB,      cmd::Areas,    cmd::Dir,
-    cmd::Type,   cmd::BType,     cmd::Texts,   cmd::Macros,   cmd::Cmds,     cmd::Copy,
-    cmd::FCopy,  cmd::Move,      cmd::FMove,   cmd::Del,      cmd::FDel,     cmd::DCopy,
-    cmd::DMove,  cmd::DDel,      cmd::Ren,     cmd::FRen,     cmd::DRen,     cmd::Describe,
-    cmd::Files,  cmd::Search,    cmd::Edit,    cmd::Append,   cmd::Dos,      cmd::MDos,
-    cmd::Batch,  cmd::MBatch,    cmd::DLoad,   cmd::Attach,   cmd::Request,  cmd::FReq,
-    cmd::New,    cmd::GNew,      cmd::SSearch, cmd::FRoute,   cmd::ReqPack,  cmd::AllPack,
-    cmd::Receive, cmd::DelKTS,   cmd::Track,   cmd::Crc,      cmd::Export,   cmd::Compress,
-    cmd::Link,   cmd::UnLink,    cmd::SendMsg, cmd::Touch,    cmd::LinkList, cmd::UpLoad,
+    nullptr,       //  0 Config
+    nullptr,       //  1 ConfigDel
+    cmd::Status,   //  2 Status
+    cmd::KTB,      //  3 KTB
+    cmd::Areas,    //  4 Areas
+    cmd::Dir,      //  5 Dir
+    cmd::Type,     //  6 Type
+    cmd::BType,    //  7 BType
+    cmd::Texts,    //  8 Texts
+    cmd::Macros,   //  9 Macros
+    cmd::Cmds,     // 10 Cmds
+    nullptr,       // 11 Copy
+    nullptr,       // 12 FCopy
+    nullptr,       // 13 Move
+    nullptr,       // 14 FMove
+    nullptr,       // 15 Del
+    nullptr,       // 16 FDel
+    nullptr,       // 17 DCopy
+    nullptr,       // 18 DMove
+    nullptr,       // 19 DDel
+    nullptr,       // 20 Ren
+    nullptr,       // 21 FRen
+    nullptr,       // 22 DRen
+    nullptr,       // 23 Describe
+    cmd::Files,    // 24 Files
+    cmd::Search,   // 25 Search
+    nullptr,       // 26 Edit
+    nullptr,       // 27 Append
+    nullptr,       // 28 Dos
+    nullptr,       // 29 MDos
+    nullptr,       // 30 Batch
+    nullptr,       // 31 MBatch
+    nullptr,       // 32 DLoad
+    nullptr,       // 33 Attach
+    nullptr,       // 34 Request
+    nullptr,       // 35 FReq
+    cmd::New,      // 36 New
+    cmd::GNew,     // 37 GNew
+    cmd::SSearch,  // 38 SSearch
+    nullptr,       // 39 FRoute
+    nullptr,       // 40 ReqPack
+    nullptr,       // 41 AllPack
+    nullptr,       // 42 Receive
+    nullptr,       // 43 DelKTS
+    nullptr,       // 44 Track
+    cmd::Crc,      // 45 Crc
+    nullptr,       // 46 Export
+    nullptr,       // 47 Compress
+    nullptr,       // 48 Link
+    nullptr,       // 49 UnLink
+    nullptr,       // 50 SendMsg
+    nullptr,       // 51 Touch
+    nullptr,       // 52 LinkList
+    nullptr,       // 53 UpLoad
 };
 
 }  // namespace
@@ -49,7 +72,7 @@ CommandBody CommandBodyAt(int position) {
   return kBodies[static_cast<size_t>(position)];
 }
 
-LineBody TextLineBody() { return cmd::TextLine; }
-LineBody MacroLineBody() { return cmd::MacroLine; }
+LineBody TextLineBody() { return nullptr; }
+LineBody MacroLineBody() { return nullptr; }
 
 }  // namespace ktb

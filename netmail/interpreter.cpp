@@ -100,11 +100,13 @@ bool FromCompanionShell(const Message& m) {
   return false;
 }
 
-// The shell marker of the sender's stored record (never a KINDLY user's).
+// The shell marker of the sender's stored record (never a KINDLY user's). The lookup
+// works on copies: it upper-cases its texts, and the user's name and address are shown
+// and used as stored.
 void MarkShellUser(NetmailRun& run, UserRecord& user) {
   user.shellState = 'R';
   UserList& users = run.config->users();
-  if (users.FindByLookups(user.name, user.address) < 0) return;
+  if (users.FindByLookups(std::string_view(user.name), std::string_view(user.address)) < 0) return;
   if (users.record().shellState == 'R') return;
   users.record().shellState = 'R';
   users.WriteRecord(users.current());
@@ -198,7 +200,7 @@ LineOutcome LineInterpreter::Execute(std::string_view line, size_t& pos) {
 
   // Macros and texts are the sysop's; an InfoNet request only runs the built-in searches.
   if (!run_.infoNetMode) {
-    const bool macroName = config.macros().FindByLookup1(words[0]) >= 0;
+    const bool macroName = config.macros().FindByLookup1(std::string_view(words[0])) >= 0;
     if (macroName || trimmed[0] == '#') {
       const std::string_view macroLine = trimmed[0] == '#' ? trimmed.substr(1) : trimmed;
       CommandContext ctx = ContextFor(std::move(words), std::move(argumentText));

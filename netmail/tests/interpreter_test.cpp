@@ -206,6 +206,14 @@ TEST_F(LineLoop, AMessageFromTheCompanionShellMarksTheStoredUser) {
   EXPECT_EQ(node.Get("USERS.KTB").at(34 + 169), 'R');
 }
 
+TEST_F(LineLoop, MarkingTheShellUserLeavesTheSendersNameAsItIs) {
+  tearLine = "KtbShell 1.0";
+  const Lines said = Execute({"Status"});
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(said[1], " User Ann Example of 2:332/200");
+  EXPECT_EQ(node.Get("USERS.KTB").at(34 + 169), 'R');
+}
+
 TEST_F(LineLoop, AShellControlLineMarksTheStoredUserButNeverAKindlySender) {
   Execute({"\x01KTBSHELL", "Zork"}, Listed('P', 0));
   EXPECT_EQ(node.Get("USERS.KTB").at(34 + 169), 'N');

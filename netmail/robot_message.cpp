@@ -14,8 +14,11 @@ namespace ktb {
 
 namespace {
 
-// Room for the title line and the line ends around it.
-constexpr uint32_t kTitleRoom = 300;
+// Room beside the collected text for the title line and what the base adds when it
+// writes the message: the kludge lines (INTL, FMPT, TOPT, FLAGS, MSGID, REPLY with
+// domains, CHRS) and the tear line. A message short of room silently loses the last of
+// them, and a netmail without INTL or its tear line is a broken one.
+constexpr uint32_t kTitleRoom = 1024;
 
 }  // namespace
 

@@ -180,6 +180,36 @@ TEST_F(ReportParts, ALineOfAnyLengthIsKeptWhole) {
   EXPECT_EQ(last[1], ">>EndReport");
 }
 
+TEST_F(ReportParts, TheLongestTitleAndKludgesAllReachThePart) {
+  GeneralConfig& g = node.config().general().record();
+  g.Sysop = std::string(39, 'S');
+  g.Owner = std::string(29, 'O');
+  g.Address = "2:332/100.5@" + std::string(12, 'd');
+  g.MsgAttr = "KX";
+  ParseAddress(node.run().mainAddress, "2:332/100.5@" + std::string(12, 'd'));
+  node.run().ConnectReport();
+  ReportAddressee to;
+  to.name = "Ann Example";
+  ParseAddress(to.destination, "2:332/200.3");
+  // A REPLY with the longest domain a sender's MSGID may carry.
+  ParseAddress(to.replyTo.addr, "2:332/200.3@" + std::string(kDomainMax, 'r'));
+  to.replyTo.seq = 0x1234abcd;
+  to.msgFlags = "CHDI";
+  to.maxMsg = 1;
+  report().Begin(to);
+  report().ReportLine("short text");
+  report().Finish();
+  const auto msgs = node.Messages();
+  ASSERT_EQ(msgs.size(), 1u);
+  const StoredMsg& m = msgs.begin()->second;
+  for (const char* kludge : {"INTL", "FMPT", "TOPT", "FLAGS", "MSGID", "REPLY"})
+    EXPECT_FALSE(m.Kludge(kludge).empty()) << kludge << "\n" << m.text;
+  const Lines lines = m.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].size(), 14u + 39 + 5 + 29 + 2 + g.Address.size() + 3);
+  EXPECT_EQ(lines.back(), "--- KTB V3.10") << m.text;
+}
+
 TEST_F(ReportParts, WithoutAddresseeNothingIsSent) {
   report().Reset();
   for (int i = 0; i < 200; ++i) report().ReportLine(std::string(99, 'q'));

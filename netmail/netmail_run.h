@@ -36,8 +36,10 @@ struct NetmailRun {
   address mainAddress;
   int defaultZone = 2;
   std::string netmailPath;  // MailPath without trailing separators
-  std::string programDir;   // the node directory, with a trailing '/'
-  std::string startDir;     // made current again after each executed message
+  // The node directory, with a trailing '/': current during the run, and made current
+  // again after each executed message.
+  std::string programDir;
+  std::string startDir;     // the current directory when the program started
   std::string workDir;      // the run's work directory, with a trailing '/'
   char outboundKind = 'N';  // 'N' none, 'B' BinkleyTerm, 'D' D'Bridge
   std::string outboundPath;

@@ -20,6 +20,7 @@
 #include "netmail/interpreter.h"
 #include "netmail/robot_message.h"
 #include "platform/ascii.h"
+#include "platform/path.h"
 #include "run/console.h"
 #include "run/log.h"
 
@@ -375,6 +376,9 @@ void MessageLoop(NetmailRun& run) {
       if (fakeNetUsed) LogVerbose("FakeNet used for " + user.address);
       ShowUserOnConsole(user);
       ExecuteMessage(run, user);
+      // The run works in the node directory (relative paths of the configuration refer
+      // to it); whatever a command did to the current directory ends with the message.
+      if (!run.programDir.empty()) ChangeDirectory(run.programDir);
     }
 
     if (ShouldDelete(run, orig, dest, user) && DeleteExecuted(run, position, number)) ++deleted;

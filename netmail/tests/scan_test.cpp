@@ -2,6 +2,7 @@
 // end of the message loop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "config/address_list.h"
@@ -10,6 +11,7 @@
 #include "netmail/netmail_scan.h"
 #include "netmail/tests/robot_node.h"
 #include "platform/ascii.h"
+#include "platform/path.h"
 
 namespace ktb::testing {
 namespace {
@@ -45,6 +47,17 @@ TEST_F(Scan, TheMarkerIsWrittenOnlyAfterTheMessageLoop) {
   EXPECT_FALSE(run.marker.pending);
   EXPECT_EQ(StoredScanNumber(), 9u);
   EXPECT_EQ(run.config->general().record().LastScanMark.size(), 24u);
+}
+
+TEST_F(Scan, TheNodeDirectoryIsCurrentAgainAfterEachExecutedMessage) {
+  WriteMsg(node / "netmail", 1, Command("Ann Example"));
+  node.MakeDir("elsewhere");
+  NetmailRun& run = node.Open();
+  ASSERT_EQ(NetmailScan(run), 1);
+  // Whatever a command did to the current directory, the next one works in the node's.
+  ASSERT_TRUE(ChangeDirectory(node / "elsewhere"));
+  MessageLoop(run);
+  EXPECT_TRUE(std::filesystem::equivalent(CurrentDirectory(), node.path()));
 }
 
 TEST_F(Scan, AnEmptyBaseLeavesTheMarkerAlone) {

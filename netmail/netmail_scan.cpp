@@ -100,20 +100,13 @@ void NoteScanMarker(NetmailRun& run) {
   run.marker.mark = ScanIdentity(run.work);
 }
 
-// The percentage of the scan, shown when it has moved on by more than 3.
-class ScanProgress {
- public:
-  explicit ScanProgress(uint32_t count) : count_(count) {}
-  void At(uint32_t p) {
-    const int percent = static_cast<int>(p * 100ULL / (count_ + 1ULL));
-    if (percent > last_ + 3) last_ = percent;
-  }
-  void Done() { ConsoleLine(kConsoleMain, FormatText("Scanning NetMail: %3d%%", last_)); }
-
- private:
-  uint32_t count_;
-  int last_ = -7;
-};
+// The scan's last progress line, with the final percentage: that of the base's last
+// message, also when the scan had nothing left to look at. (The console shows whole
+// lines only, so the running percentage of the scan is not shown line by line.)
+void ShowScanDone(uint32_t count) {
+  const int percent = static_cast<int>(count * 100ULL / (count + 1ULL));
+  ConsoleLine(kConsoleMain, FormatText("Scanning NetMail: %3d%%", percent));
+}
 
 bool SameNode(const address& a, const address& b) {
   return a.zone == b.zone && a.net == b.net && a.node == b.node;
@@ -231,10 +224,8 @@ int NetmailScan(NetmailRun& run) {
   const uint32_t start = FindResumePoint(run);
   ConsoleLine(kConsoleMain, "");
   const uint32_t count = base.count();
-  ScanProgress progress(count);
   std::vector<uint16_t>& list = *run.messageList;
   for (uint32_t p = start + 1; p <= count; ++p) {
-    progress.At(p);
     MessageSummary summary;
     if (!base.ReadSummary(p, summary)) continue;
     if (IsRobotName(run, summary.from)) continue;  // the robot's own messages
@@ -245,7 +236,7 @@ int NetmailScan(NetmailRun& run) {
     if (!IsRobotName(run, summary.to) || HasAttribute(summary.attributes, kMsgReceived)) continue;
     if (IsCommandMessage(run, p, own)) list.push_back(static_cast<uint16_t>(p));
   }
-  progress.Done();
+  ShowScanDone(count);
   NoteScanMarker(run);
   return static_cast<int>(list.size());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "config/address_list.h"
@@ -12,6 +13,8 @@
 #include "netmail/tests/robot_node.h"
 #include "platform/ascii.h"
 #include "platform/path.h"
+#include "platform/screen.h"
+#include "run/console.h"
 
 namespace ktb::testing {
 namespace {
@@ -66,6 +69,41 @@ TEST_F(Scan, AnEmptyBaseLeavesTheMarkerAlone) {
   EXPECT_FALSE(run.marker.pending);
   MessageLoop(run);
   EXPECT_EQ(StoredScanNumber(), 0u);
+}
+
+TEST_F(Scan, TheLastProgressLineShowsTheFinalPercentage) {
+  struct Case {
+    int messages;
+    int marker;  // the message the last scan marked, 0 for none
+    const char* line;
+  } cases[] = {
+      {0, 0, "Scanning NetMail:   0%"},
+      {3, 3, "Scanning NetMail:  75%"},  // nothing new since the last scan
+      {99, 0, "Scanning NetMail:  99%"},
+  };
+  for (const Case& c : cases) {
+    RobotNode fresh;
+    fresh.Users({Ann()});
+    for (int n = 1; n <= c.messages; ++n) WriteMsg(fresh / "netmail", n, Command("Somebody", kAttrReceived));
+    NetmailRun& run = fresh.Open();
+    if (c.marker) {
+      ASSERT_EQ(NetmailScan(run), 0);
+      WriteScanMarker(run);
+      fresh.messageList.clear();
+    }
+    auto owned = std::make_unique<MemoryScreen>();
+    MemoryScreen* screen = owned.get();
+    OpenConsole(std::move(owned), 12, 30);
+    NetmailScan(run);
+    std::string shown;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      const std::string text = screen->RowText(row);
+      const size_t at = text.find("Scanning NetMail:");
+      if (at != std::string::npos) shown = text.substr(at, 22);
+    }
+    CloseConsole(false);
+    EXPECT_EQ(shown, c.line) << c.messages << " messages";
+  }
 }
 
 TEST_F(Scan, FileAttachesOfOtherProgramsGoIntoTheAttachList) {

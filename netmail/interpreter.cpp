@@ -263,12 +263,20 @@ std::vector<std::string> SplitWords(std::string_view line) {
 
 std::string MaskPasswords(std::string_view line) {
   std::string out(line);
-  size_t p = 0;
-  while (p < out.size() && IsSpace(out[p])) ++p;
-  const size_t wordEnd = std::min(out.find(' ', p), out.size());
-  if (!EqualsNoCase(std::string_view(out).substr(p, wordEnd - p), "Config")) return out;
-  size_t arg = wordEnd;
-  while (arg < out.size() && out[arg] == ' ') ++arg;
+  // Words end at any white space here, not only at a blank: a line that the interpreter
+  // does not run as Config may still carry a password.
+  auto skipSpace = [&out](size_t p) {
+    while (p < out.size() && IsSpace(out[p])) ++p;
+    return p;
+  };
+  auto wordEnd = [&out](size_t p, std::string_view stops) {
+    while (p < out.size() && !IsSpace(out[p]) && stops.find(out[p]) == std::string_view::npos) ++p;
+    return p;
+  };
+  const size_t p = skipSpace(0);
+  const size_t commandEnd = wordEnd(p, "");
+  if (!EqualsNoCase(std::string_view(out).substr(p, commandEnd - p), "Config")) return out;
+  const size_t arg = skipSpace(commandEnd);
   if (arg >= out.size()) return out;
   if (IsDigit(out[arg])) {
     // User line: the password (field 3) and the default TIC password (field 12).
@@ -277,10 +285,10 @@ std::string MaskPasswords(std::string_view line) {
   } else if (out[arg] == '@') {
     MaskField(out, arg, 2);  // route link: its password
   } else {
-    const size_t nameEnd = std::min(out.find_first_of(", \\", arg), out.size());
+    const size_t nameEnd = wordEnd(arg, ",\\");
     if (!EqualsNoCase(std::string_view(out).substr(arg, nameEnd - arg), "KindlyPwd")) return out;
     size_t value = nameEnd;
-    while (value < out.size() && (out[value] == ' ' || out[value] == ',')) ++value;
+    while (value < out.size() && (IsSpace(out[value]) || out[value] == ',')) ++value;
     if (value < out.size()) out.replace(value, out.size() - value, kMask);
   }
   return out;

@@ -299,6 +299,11 @@ TEST(Interpreter, PasswordsAreMaskedInTheEcho) {
       {"Config $FILES,/srv/files,Files,0,N", "Config $FILES,/srv/files,Files,0,N"},
       {"Files $FILES", "Files $FILES"},
       {"Configure 2:1/1,A,PW", "Configure 2:1/1,A,PW"},
+      // Other white space than a blank: no command the interpreter runs, but what was
+      // typed is a password all the same.
+      {"Config\t2:332/200,Ann,SECRET,100,100,N,5,0,N", "Config\t2:332/200,Ann,****,100,100,N,5,0,N"},
+      {"Config \t@2:332/300,LINKPW,CH,FILES", "Config \t@2:332/300,****,CH,FILES"},
+      {"Config KindlyPwd\tOPENUP", "Config KindlyPwd\t****"},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskPasswords(c.line), c.echo) << c.line;
 }

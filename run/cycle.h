@@ -14,7 +14,7 @@ namespace ktb {
 
 // Exit codes besides the FatalError kinds (0 to 3).
 constexpr int kExitOk = 0;
-constexpr int kExitNoNodeDirectory = 5;  // KTB_HOME names no usable directory
+constexpr int kExitNoNodeDirectory = 5;  // no usable node directory (or no usable KTB.BSY)
 constexpr int kExitBusy = 6;             // another run kept the node directory
 
 // How long a second run waits for the one working in the same node directory.

@@ -1,6 +1,8 @@
 // One run per node directory: overlapping runs would corrupt the record files and share
 // the work directory. The lock is an open-file-description lock on the first byte of
 // KTB.BSY in the node directory; it goes away with the process, however that ends.
+// A KTB.BSY that cannot be opened for writing (left behind by another user, or a
+// directory of that name) would let every run through unlocked, so it stops the run.
 #pragma once
 
 #include <string_view>
@@ -16,8 +18,9 @@ class NodeLock {
  public:
   enum class Result {
     kHeld,         // this run has the node directory
-    kUnlocked,     // the file system has no locks (or KTB.BSY cannot be made): go on
+    kUnlocked,     // the file system has no locks, or is read-only: go on
     kBusy,         // another run kept it for the whole wait
+    kNoLockFile,   // KTB.BSY cannot be opened for writing: error() tells why
   };
 
   NodeLock() = default;
@@ -27,6 +30,7 @@ class NodeLock {
   // Tries at once, then once a second for up to waitSeconds.
   static NodeLock Acquire(std::string_view nodeDir, int waitSeconds);
   Result result() const { return result_; }
+  int error() const { return file_.error(); }  // errno of the failed open of KTB.BSY
 
  private:
   File file_;

@@ -310,6 +310,19 @@ TEST(KtbRun, SecondRunInTheSameNodeDirectoryWaitsThenGivesUp) {
   EXPECT_EQ(done, 2u);
 }
 
+TEST(KtbRun, NodeLockThatCannotBeOpenedStopsTheRun) {
+  // Going on unlocked would let every later run overlap with the next one.
+  Scratch s;
+  MakeNode(s);
+  fs::remove(s / "KTB.BSY");
+  fs::create_directory(s / "KTB.BSY");
+  fs::remove(s / "KTB.LOG");
+  const KtbResult r = RunKtb(s, {"/Q"});
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_NE(r.err.find("KTB.BSY cannot be opened"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(s / "KTB.LOG"));
+}
+
 TEST(KtbRun, ConsoleOnATerminalShowsTheThreeWindows) {
   Scratch s;
   MakeNode(s);

@@ -1,5 +1,6 @@
 // The program: node directory, one run at a time, start-up, the mode, the finish.
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ int Run(int argc, char** argv) {
   }
   const int wait = seams.lockWaitSeconds >= 0 ? seams.lockWaitSeconds : kNodeLockWaitSeconds;
   NodeLock lock = NodeLock::Acquire(state.programDir, wait);
+  if (lock.result() == NodeLock::Result::kNoLockFile) {
+    std::fprintf(stderr, "KTB: cannot work in the node directory %s: %s cannot be opened (%s)\n",
+                 state.programDir.c_str(), std::string(kNodeLockName).c_str(),
+                 std::strerror(lock.error()));
+    return kExitNoNodeDirectory;
+  }
   if (lock.result() == NodeLock::Result::kBusy) {
     std::fprintf(stderr, "KTB: another KTB run keeps %s busy; gave up after %d seconds\n",
                  state.programDir.c_str(), wait);

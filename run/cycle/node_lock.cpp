@@ -1,5 +1,7 @@
 #include "run/node_lock.h"
 
+#include <cerrno>
+
 #include "platform/path.h"
 #include "platform/system.h"
 
@@ -8,7 +10,11 @@ namespace ktb {
 NodeLock NodeLock::Acquire(std::string_view nodeDir, int waitSeconds) {
   NodeLock n;
   n.file_ = File::Open(ResolveForCreate(JoinPath(nodeDir, kNodeLockName)), OpenMode::kCreate);
-  if (!n.file_.ok()) return n;  // a read-only node directory: nothing to protect here
+  if (!n.file_.ok()) {
+    // On a read-only file system no run can change the node: nothing to protect.
+    n.result_ = n.file_.error() == EROFS ? Result::kUnlocked : Result::kNoLockFile;
+    return n;
+  }
   for (int waited = 0;; ++waited) {
     n.lock_ = RangeLock(n.file_.fd(), 0, 1);
     switch (n.lock_.result()) {

@@ -45,7 +45,8 @@ bool IsFileSystemRoot(std::string_view path);
 // workDisk + "/#KTB/".
 std::string WorkDirectoryOf(std::string_view workDisk);
 // Removes the files of the work directory (never sub-directories or their contents),
-// then the directory itself. Does nothing unless the path ends in "#KTB/".
+// then the directory itself. Does nothing unless the path ends in "#KTB/" and that
+// directory really sits in its parent (not a symbolic link to somewhere else).
 void ClearWorkDirectory(std::string_view workDir);
 
 // LogFile as it is when it holds a separator, otherwise in the node directory.

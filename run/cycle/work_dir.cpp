@@ -17,6 +17,15 @@ bool IsDriveRoot(std::string_view path) {
   return (path.size() == 2 || (path.size() == 3 && path[2] == '/')) && path[1] == ':';
 }
 
+// "#KTB/.." must lead back to the directory that holds it. A "#KTB" that is a symbolic
+// link (one planted in a shared WorkDisk such as /tmp) leads elsewhere, and its files are
+// not the run's to remove.
+bool IsOwnWorkDirectory(const std::string& dir) {
+  std::string parent(DirPart(dir));
+  if (parent.empty()) parent = ".";
+  return SameFile(JoinPath(dir, ".."), parent);
+}
+
 }  // namespace
 
 bool IsFileSystemRoot(std::string_view path) {
@@ -38,6 +47,7 @@ std::string WorkDirectoryOf(std::string_view workDisk) {
 void ClearWorkDirectory(std::string_view workDir) {
   const std::string dir = StripTrailingSeparators(ToSlashes(workDir));
   if (BaseName(dir) != kWorkDirName) return;  // never anything but the run's own directory
+  if (!IsOwnWorkDirectory(dir)) return;
   for (const DirEntry& e : ListDirectory(dir, "*.*", kListFiles | kListHidden))
     RemoveFile(JoinPath(dir, e.name));
   RemoveDirectory(dir);

@@ -68,6 +68,25 @@ TEST(WorkDisk, ClearingRemovesOnlyFilesOfTheWorkDirectory) {
   EXPECT_FALSE(fs::exists(work));
 }
 
+TEST(WorkDisk, AWorkDirectoryThatIsALinkElsewhereIsNeverCleared) {
+  // A shared WorkDisk such as /tmp: anyone may plant "#KTB" there as a link to a
+  // directory full of files that are not the run's.
+  testing::ScratchDir dir;
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "node");
+  testing::WriteRaw(dir / "node/GENERAL.KTB", "x");
+  fs::create_directory_symlink(dir / "node", dir / "shared/#KTB");
+  ClearWorkDirectory(dir / "shared/#KTB/");
+  EXPECT_TRUE(fs::exists(dir / "node/GENERAL.KTB"));
+  EXPECT_TRUE(fs::is_symlink(dir / "shared/#KTB"));
+  // A relative work directory of its own is still cleared.
+  testing::ScratchCwd cwd;
+  fs::create_directories("wd/#KTB");
+  testing::WriteRaw("wd/#KTB/A.TMP", "x");
+  ClearWorkDirectory("wd/#KTB/");
+  EXPECT_FALSE(fs::exists("wd/#KTB"));
+}
+
 TEST(LogPath, BareNamesGoToTheNodeDirectory) {
   EXPECT_EQ(LogPathOf("KTB.LOG", "/node/"), "/node/KTB.LOG");
   EXPECT_EQ(LogPathOf("/var/log/ktb.log", "/node/"), "/var/log/ktb.log");

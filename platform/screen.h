@@ -121,6 +121,10 @@ class Screen {
   virtual void Beep() {}
   virtual void Pause(int milliseconds) { (void)milliseconds; }
   virtual bool monochrome() const { return false; }
+  // How many of the columns and rows the device shows: a smaller terminal cuts off the
+  // cells beyond them.
+  virtual int visibleColumns() const { return kScreenColumns; }
+  virtual int visibleRows() const { return kScreenRows; }
 
  private:
   bool Inside(int col, int row) const;
@@ -142,10 +146,17 @@ class MemoryScreen : public Screen {
   int ReadKey() override;  // kKeyNone when no key is queued
   void Beep() override { ++beeps_; }
   bool monochrome() const override { return monochrome_; }
+  int visibleColumns() const override { return visibleColumns_; }
+  int visibleRows() const override { return visibleRows_; }
 
   void PushKey(int key) { keys_.push_back(key); }
   void PushText(std::string_view text);
   void SetMonochrome(bool on) { monochrome_ = on; }
+  // A terminal of another size than 80 x 25.
+  void SetVisibleSize(int columns, int rows) {
+    visibleColumns_ = columns;
+    visibleRows_ = rows;
+  }
   // The characters of one row (1-based) as bytes.
   std::string RowText(int row) const;
   int refreshes() const { return refreshes_; }
@@ -156,6 +167,8 @@ class MemoryScreen : public Screen {
   int refreshes_ = 0;
   int beeps_ = 0;
   bool monochrome_ = false;
+  int visibleColumns_ = kScreenColumns;
+  int visibleRows_ = kScreenRows;
 };
 
 // The terminal screen (ncurses) when standard output is a terminal that can show it;

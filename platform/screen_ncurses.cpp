@@ -119,6 +119,8 @@ class NcursesScreen : public Screen {
   void Beep() override { beep(); }
   void Pause(int milliseconds) override { napms(milliseconds); }
   bool monochrome() const override { return !color_; }
+  int visibleColumns() const override { return COLS; }
+  int visibleRows() const override { return LINES; }
 
  private:
   chtype Attributes(uint8_t attr) const {

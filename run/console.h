@@ -50,9 +50,15 @@ class ConsoleWindows {
   int savedCursorX_ = 1, savedCursorY_ = 1;
 };
 
+// The console needs a screen that shows all 80 columns and the 24 rows down to the log
+// window's last line: on a smaller terminal whole windows, titles or the free-memory field
+// would be cut off.
+bool ConsoleFits(const Screen& screen);
+
 // The console that ConsoleLine writes to. OpenConsole takes the screen, opens the
-// windows and makes them the run's console; CloseConsole closes them (with the
-// animation when asked) and releases the screen.
+// windows and makes them the run's console (nothing when the screen is too small: the
+// console stays closed); CloseConsole closes them (with the animation when asked) and
+// releases the screen.
 void OpenConsole(std::unique_ptr<Screen> screen, int dividerRow, int dividerCol);
 void CloseConsole(bool animate);
 bool ConsoleIsOpen();

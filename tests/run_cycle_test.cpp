@@ -323,13 +323,19 @@ TEST(KtbRun, NodeLockThatCannotBeOpenedStopsTheRun) {
   EXPECT_FALSE(fs::exists(s / "KTB.LOG"));
 }
 
-TEST(KtbRun, ConsoleOnATerminalShowsTheThreeWindows) {
-  Scratch s;
-  MakeNode(s);
+// A normal run of the node on a pseudo-terminal of that size: what ktb wrote to it, and
+// its exit code.
+struct TerminalRun {
+  std::string screen;
+  int exitCode = -1;
+};
+
+TerminalRun RunOnTerminal(const Scratch& s, unsigned short columns, unsigned short rows) {
+  TerminalRun run;
   int master = -1;
-  winsize ws{25, 80, 0, 0};
+  winsize ws{rows, columns, 0, 0};
   const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return run;
   if (pid == 0) {
     if (chdir(s.node().c_str()) != 0) _exit(127);
     setenv("TERM", "xterm", 1);
@@ -337,24 +343,40 @@ TEST(KtbRun, ConsoleOnATerminalShowsTheThreeWindows) {
     execl(KTB_BINARY, KTB_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::string screen;
   char buf[4096];
   for (;;) {
     pollfd p{master, POLLIN, 0};
     if (poll(&p, 1, 10000) <= 0) break;
     const ssize_t n = read(master, buf, sizeof buf);
     if (n <= 0) break;
-    screen.append(buf, static_cast<size_t>(n));
+    run.screen.append(buf, static_cast<size_t>(n));
   }
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+TEST(KtbRun, ConsoleOnATerminalShowsTheThreeWindows) {
+  Scratch s;
+  MakeNode(s);
+  const TerminalRun run = RunOnTerminal(s, 80, 25);
+  EXPECT_EQ(run.exitCode, 0);
   for (const char* title : {" KTB V3.10 ", " Report window ", " Log window ", "Kb free "})
-    EXPECT_NE(screen.find(title), std::string::npos) << title;
-  EXPECT_NE(screen.find("Sysop: Test Sysop"), std::string::npos);
-  EXPECT_NE(screen.find("<Done>"), std::string::npos);
+    EXPECT_NE(run.screen.find(title), std::string::npos) << title;
+  EXPECT_NE(run.screen.find("Sysop: Test Sysop"), std::string::npos);
+  EXPECT_NE(run.screen.find("<Done>"), std::string::npos);
+  EXPECT_TRUE(LogHas(s, "- Done!"));
+}
+
+TEST(KtbRun, ConsoleStaysClosedOnATerminalTooSmallForItsWindows) {
+  Scratch s;
+  MakeNode(s);
+  const TerminalRun run = RunOnTerminal(s, 60, 20);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.screen.find(" Report window "), std::string::npos);
+  EXPECT_NE(run.screen.find("<Done>"), std::string::npos);
   EXPECT_TRUE(LogHas(s, "- Done!"));
 }
 

@@ -20,6 +20,9 @@ constexpr int kFreeMemoryColumn = 65;
 constexpr int kCloseSteps = 40;
 constexpr int kCloseStepMs = 10;
 constexpr int kBeepMs = 300;  // a 200 ms tone and 100 ms of silence on the PC
+// Rows a terminal must show: down to the log window's last line (the 24-row terminal
+// only loses the bottom frame line).
+constexpr int kConsoleRows = kScreenRows - 1;
 
 // The run's console: the screen it draws on and its windows.
 struct ActiveConsoleState {
@@ -169,9 +172,13 @@ void ConsoleWindows::Close(bool animate) {
   open_ = false;
 }
 
+bool ConsoleFits(const Screen& screen) {
+  return screen.visibleColumns() >= kScreenColumns && screen.visibleRows() >= kConsoleRows;
+}
+
 void OpenConsole(std::unique_ptr<Screen> screen, int dividerRow, int dividerCol) {
   ActiveConsoleState& a = Active();
-  if (!screen) return;
+  if (!screen || !ConsoleFits(*screen)) return;
   CloseConsole(false);
   a.screen = std::move(screen);
   a.windows = std::make_unique<ConsoleWindows>(*a.screen);

@@ -146,5 +146,21 @@ TEST_F(ActiveConsoleTest, ConsoleLineReachesOnlyWindowsZeroToTwo) {
   EXPECT_EQ(ActiveConsole(), nullptr);
 }
 
+TEST_F(ActiveConsoleTest, OpensOnlyOnAScreenThatShowsEveryWindow) {
+  const struct {
+    int columns, rows;
+    bool opens;
+  } cases[] = {{80, 25, true}, {80, 24, true}, {132, 50, true}, {79, 25, false}, {80, 23, false},
+               {40, 12, false}};
+  for (const auto& c : cases) {
+    auto owned = std::make_unique<MemoryScreen>();
+    owned->SetVisibleSize(c.columns, c.rows);
+    OpenConsole(std::move(owned), 12, 30);
+    EXPECT_EQ(ConsoleIsOpen(), c.opens) << c.columns << "x" << c.rows;
+    ConsoleLine(kConsoleLog, "nowhere when closed");
+    CloseConsole(false);
+  }
+}
+
 }  // namespace
 }  // namespace ktb

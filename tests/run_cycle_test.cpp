@@ -275,6 +275,14 @@ TEST(KtbRun, FatalErrorExitsWithItsKind) {
   }
 }
 
+TEST(KtbRun, AFaultOfTheProgramEndsAsAnInternalError) {
+  Scratch s;
+  MakeNode(s);
+  const KtbResult r = RunKtb(s, {}, {"KTB_TEST_SEAM=throw"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(LogHas(s, "  !!! Unrecoverable error: Internal error! Number: 0")) << Log(s);
+}
+
 TEST(KtbRun, NodeDirectoryFromKtbHome) {
   Scratch s;
   MakeNode(s);

@@ -1,6 +1,7 @@
 // The program: node directory, one run at a time, start-up, the mode, the finish.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ int KtbMain(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     FatalError(0, 0);
+  } catch (const std::exception&) {
+    // A fault of the program ends it as an internal error: logged, with its exit code,
+    // never as an abort that leaves nothing in the log.
+    FatalError(1, 0);
   }
 }
 

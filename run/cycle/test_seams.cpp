@@ -1,5 +1,6 @@
 #include "run/cycle/test_seams.h"
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ void ApplyWord(TestSeams& seams, std::string_view word) {
     seams.fatalKind = static_cast<int>(ParseLong(value.substr(0, colon)));
     if (colon != std::string_view::npos)
       seams.fatalNumber = static_cast<int>(ParseLong(value.substr(colon + 1)));
+  } else if (name == "throw") {
+    seams.throwFault = true;
   } else if (name == "hold") {
     seams.holdSeconds = static_cast<int>(ParseLong(value));
   } else if (name == "lockwait") {
@@ -49,6 +52,7 @@ TestSeams ReadTestSeams() {
 
 void ApplyTestSeams(const TestSeams& seams, RunState& state) {
   if (seams.fatalKind >= 0) FatalError(seams.fatalKind, seams.fatalNumber);
+  if (seams.throwFault) throw std::logic_error("test seam");
   if (seams.messageWritten) state.messageWritten = true;
   if (seams.holdSeconds > 0) SleepSeconds(static_cast<unsigned>(seams.holdSeconds));
 }

@@ -301,8 +301,12 @@ TEST(KtbRun, NodeDirectoryFromKtbHome) {
 TEST(KtbRun, SecondRunInTheSameNodeDirectoryWaitsThenGivesUp) {
   Scratch s;
   MakeNode(s);
+  fs::remove(s / "KTB.LOG");
   KtbProcess first(s.node(), {"/Q"}, {"KTB_TEST_SEAM=hold=4"}, s.root());
-  sleep(1);
+  // Its first log line is written under the lock: from then on it holds the directory.
+  for (int i = 0; i < 100 && Log(s).find("activity start") == std::string::npos; ++i)
+    usleep(100 * 1000);
+  ASSERT_NE(Log(s).find("activity start"), std::string::npos);
   const KtbResult second = RunKtb(s, {"/Q"}, {"KTB_TEST_SEAM=lockwait=1"});
   EXPECT_EQ(second.exitCode, 6);
   EXPECT_NE(second.err.find("another KTB run"), std::string::npos) << second.err;

@@ -220,6 +220,19 @@ TEST(KtbRun, ShortWorkDiskIsUsedAndOnlyItsWorkFilesAreCleared) {
   EXPECT_FALSE(fs::exists(s / "TMP"));
 }
 
+TEST(KtbRun, WorkDiskThatIsAFileOrMissingLeavesTheRunWithoutAWorkDirectory) {
+  for (const char* workDisk : {"wdfile", "missing/wd"}) {
+    Scratch s;
+    MakeNode(s, {std::string("WorkDisk ") + workDisk});
+    WriteRaw(s / "wdfile", "mine");
+    const KtbResult r = RunKtb(s, {});
+    EXPECT_EQ(r.exitCode, 0) << workDisk;
+    EXPECT_TRUE(LogHas(s, "- Done!")) << workDisk;
+    EXPECT_EQ(ReadRaw(s / "wdfile"), "mine") << workDisk;
+    EXPECT_FALSE(fs::exists(s / "missing")) << workDisk;  // a configured WorkDisk is not made
+  }
+}
+
 TEST(KtbRun, WorkDirectoryIsRemovedAtTheEnd) {
   Scratch s;
   MakeNode(s);

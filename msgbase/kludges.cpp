@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "config/text.h"
 #include "msgbase/attributes.h"
@@ -134,13 +135,6 @@ void AppendTranslated(Message& m, std::string_view piece, uint32_t reserve) {
   }
 }
 
-// Appends a whole line and its CR, or nothing when they do not fit.
-void AppendLineRaw(Message& m, std::string_view line) {
-  if (m.TextRoom() < line.size() + 1) return;
-  m.text.append(line);
-  m.text.push_back(kLineEnd);
-}
-
 void AppendLineEnd(Message& m) {
   if (m.TextRoom() >= 1) m.text.push_back(kLineEnd);
 }
@@ -170,49 +164,63 @@ std::string IdKludge(std::string_view keyword, const MessageId& id) {
 
 unsigned U16(int16_t v) { return static_cast<uint16_t>(v); }
 
-void InsertNetmailKludges(Message& m) {
+void AddNetmailKludges(const Message& m, std::vector<std::string>& lines) {
   char buf[96];
   if (m.orig.point != 0) {
     std::snprintf(buf, sizeof buf, "FMPT %u", U16(m.orig.point));
-    InsertLine(m, Kludge(buf), 0);
+    lines.push_back(Kludge(buf));
   }
   if (m.dest.point != 0) {
     std::snprintf(buf, sizeof buf, "TOPT %u", U16(m.dest.point));
-    InsertLine(m, Kludge(buf), 0);
+    lines.push_back(Kludge(buf));
   }
   if (m.orig.zone != 0 && m.dest.zone != 0) {
     std::snprintf(buf, sizeof buf, "INTL %u:%u/%u %u:%u/%u", U16(m.dest.zone), U16(m.dest.net),
                   U16(m.dest.node), U16(m.orig.zone), U16(m.orig.net), U16(m.orig.node));
-    InsertLine(m, Kludge(buf), 0);
+    lines.push_back(Kludge(buf));
   }
 }
 
-void InsertKludgeLines(Message& m, uint8_t kind) {
-  // Each goes to the front, so the last inserted comes first in the text.
+// The kludge lines that go in front of the text, each with its CR, in text order.
+std::string KludgeBlock(const Message& m, uint8_t kind) {
+  // Listed in the order they are put in front, so the last one listed comes first.
+  std::vector<std::string> lines;
   const std::string charset = FormatCharset(m);
   if (!charset.empty() && (m.charsetLevel == kCharsetNational || HasHighCharacter(m.text)))
-    InsertLine(m, Kludge(charset), 0);
-  if (!m.fdn.empty()) InsertLine(m, Kludge("FDN: " + m.fdn), 0);
-  if (!m.pid.empty() && kind != kKindNet) InsertLine(m, Kludge("PID: " + m.pid), 0);
-  if (m.replyId.seq != 0) InsertLine(m, IdKludge("REPLY: ", m.replyId), 0);
-  if (m.msgId.seq != 0) InsertLine(m, IdKludge("MSGID: ", m.msgId), 0);
+    lines.push_back(Kludge(charset));
+  if (!m.fdn.empty()) lines.push_back(Kludge("FDN: " + m.fdn));
+  if (!m.pid.empty() && kind != kKindNet) lines.push_back(Kludge("PID: " + m.pid));
+  if (m.replyId.seq != 0) lines.push_back(IdKludge("REPLY: ", m.replyId));
+  if (m.msgId.seq != 0) lines.push_back(IdKludge("MSGID: ", m.msgId));
   if (kind == kKindNet) {
-    InsertLine(m, Kludge("FLAGS " + FormatFlags(m.attributes, m.extFlags)), 0);
-    InsertNetmailKludges(m);
+    lines.push_back(Kludge("FLAGS " + FormatFlags(m.attributes, m.extFlags)));
+    AddNetmailKludges(m, lines);
   }
+  std::string block;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    block.append(CutAtNul(*it));
+    block.push_back(kLineEnd);
+  }
+  return block;
 }
 
-void AppendTearAndOrigin(Message& m, uint8_t kind) {
-  while (m.text.size() > 1 && (m.text.back() == ' ' || m.text.back() == kLineEnd))
-    m.text.pop_back();
-  AppendLineEnd(m);
-  AppendLineEnd(m);
-  AppendLineRaw(m, std::string(kTearPrefix) + m.tearLine);
-  if (kind != kKindEcho) return;
+// Two line ends (one empty line after the text), the tear line and, for echomail, the
+// origin line, each with its CR.
+std::string TearAndOrigin(const Message& m, uint8_t kind) {
+  std::string tail(2, kLineEnd);
+  tail.append(kTearPrefix).append(CutAtNul(m.tearLine)).push_back(kLineEnd);
+  if (kind != kKindEcho) return tail;
   const std::string addr = FormatAddress(m.orig, 4);
   const size_t room = addr.size() < kOriginTextAndAddress ? kOriginTextAndAddress - addr.size() : 0;
-  const std::string_view text = std::string_view(m.originText).substr(0, room);
-  AppendLineRaw(m, std::string(kOriginPrefix) + std::string(text) + " (" + addr + ")");
+  const std::string_view text = CutAtNul(std::string_view(m.originText).substr(0, room));
+  tail.append(kOriginPrefix).append(text).append(" (").append(addr).append(")");
+  tail.push_back(kLineEnd);
+  return tail;
+}
+
+void TrimTrailingBlanks(std::string& text) {
+  // One character always stays.
+  while (text.size() > 1 && (text.back() == ' ' || text.back() == kLineEnd)) text.pop_back();
 }
 
 }  // namespace
@@ -263,9 +271,18 @@ void FromExportForm(Message& m) {
   m.textInExportForm = false;
 }
 
-void WriteKludges(Message& m, uint8_t kind, bool kludgesInSubfields) {
-  if (!kludgesInSubfields) InsertKludgeLines(m, kind);
-  if (kind != kKindLocal) AppendTearAndOrigin(m, kind);
+bool WriteKludges(Message& m, uint8_t kind, bool kludgesInSubfields) {
+  // Built whole before the text changes: a message without its kludges or tear line is a
+  // broken one, so it is all or nothing.
+  std::string text = kludgesInSubfields ? std::string() : KludgeBlock(m, kind);
+  text.append(m.text);
+  if (kind != kKindLocal) {
+    TrimTrailingBlanks(text);
+    text.append(TearAndOrigin(m, kind));
+  }
+  if (text.size() >= m.textCapacity) return false;
+  m.text = std::move(text);
+  return true;
 }
 
 bool InsertLine(Message& m, std::string_view line, size_t position) {

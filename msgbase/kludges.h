@@ -36,7 +36,9 @@ void FromExportForm(Message& m);
 
 // Regenerates the kludge lines at the front of the text (unless the format keeps them in
 // header subfields), and the tear line and, for echomail, the origin line at its end.
-void WriteKludges(Message& m, uint8_t kind, bool kludgesInSubfields);
+// False, and the text unchanged, when the text with all of them would not fit its
+// capacity: no control line is ever dropped on its own.
+[[nodiscard]] bool WriteKludges(Message& m, uint8_t kind, bool kludgesInSubfields);
 
 // Inserts the line and a CR at the position (cut to the text's length). False, and the
 // text unchanged, when the line and its CR do not fit.

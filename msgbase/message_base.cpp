@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "msgbase/kludges.h"
 
@@ -195,16 +196,26 @@ bool MessageBase::ReadSummary(uint32_t index, MessageSummary& summary) {
   }
 }
 
-void MessageBase::PrepareForWrite(Message& m) const {
+bool MessageBase::PrepareForWrite(Message& m) const {
+  const std::string given = m.text;
+  const bool givenInExportForm = m.textInExportForm;
   StripControlLines(m);
   ToExportForm(m);
-  WriteKludges(m, kind_, format_ == MsgFormat::kJam);
+  if (WriteKludges(m, kind_, format_ == MsgFormat::kJam)) return true;
+  // Too full for its own kludges and tear line: nothing is written, and the caller keeps
+  // its message as it gave it.
+  m.text = given;
+  m.textInExportForm = givenInExportForm;
+  return false;
 }
 
 bool MessageBase::AppendMessage(Message& m) {
   if (!isOpen_ || count() >= capacity_) return false;
   if (!Lock()) return false;
-  PrepareForWrite(m);
+  if (!PrepareForWrite(m)) {
+    Unlock();
+    return false;
+  }
   bool ok = false;
   switch (format_) {
     case MsgFormat::kMsg: ok = MsgAppend(m); break;
@@ -219,7 +230,10 @@ bool MessageBase::AppendMessage(Message& m) {
 bool MessageBase::RewriteCurrent() {
   if (!isOpen_ || work_ == nullptr || !ValidIndex(current_)) return false;
   if (!Lock()) return false;
-  PrepareForWrite(*work_);
+  if (!PrepareForWrite(*work_)) {
+    Unlock();
+    return false;
+  }
   bool ok = false;
   switch (format_) {
     case MsgFormat::kMsg: ok = MsgRewriteCurrent(); break;

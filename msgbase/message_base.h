@@ -58,8 +58,11 @@ class MessageBase {
   // The stored header of an index; touches neither current nor the work message.
   bool ReadSummary(uint32_t index, MessageSummary& summary);
   // Stores m as the new last message. m's control lines are regenerated for the base's
-  // kind; its text keeps them afterwards.
+  // kind; its text keeps them afterwards. Fails, writing nothing and leaving m as it was,
+  // when m's text has no room for all of its kludge lines and its tear line.
   bool AppendMessage(Message& m);
+  // Likewise for the work message: a text too full for its control lines leaves the stored
+  // message as it was.
   bool RewriteCurrent();
   bool DeleteCurrent();
   // Stores the attribute set in the stored header of the index; nothing else changes.
@@ -104,7 +107,9 @@ class MessageBase {
   uint16_t IndexAtOrBelow(int64_t number) const;
   void AddEntry(uint32_t number);
   void EraseEntry(uint32_t index);
-  void PrepareForWrite(Message& m) const;
+  // Regenerates m's control lines for a write; false, and m as it was, when they do not
+  // all fit its text capacity.
+  bool PrepareForWrite(Message& m) const;
   void FinishHeaderRead(Message& m) const;
 
   // *.MSG (msg_fido.cpp).

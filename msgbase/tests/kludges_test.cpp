@@ -267,7 +267,7 @@ Message Netmail() {
 TEST(WriteKludges, NetmailOrderAndContents) {
   Message m = Netmail();
   ParseCharset(m, "CHRS: GERMAN 1");
-  WriteKludges(m, kKindNet, false);
+  ASSERT_TRUE(WriteKludges(m, kKindNet, false));
   EXPECT_EQ(m.text,
             "\x01INTL 1:234/5 2:5020/1042\r"
             "\x01TOPT 6\r"
@@ -285,7 +285,7 @@ TEST(WriteKludges, NetmailWithoutFlagsOrPointsStillGetsIntlAndFlags) {
   m.orig = Addr(2, 5020, 1);
   m.dest = Addr(2, 5020, 2);
   m.text = "Hi\r";
-  WriteKludges(m, kKindNet, false);
+  ASSERT_TRUE(WriteKludges(m, kKindNet, false));
   EXPECT_EQ(m.text, "\x01INTL 2:5020/2 2:5020/1\r\x01" "FLAGS \rHi\r\r--- \r");
 }
 
@@ -293,7 +293,7 @@ TEST(WriteKludges, NumbersAboveSignedRangePrintUnsigned) {
   Message m;
   m.orig = Addr(2, 40000, 1);
   m.dest = Addr(2, 5020, 2, 50000);
-  WriteKludges(m, kKindNet, false);
+  ASSERT_TRUE(WriteKludges(m, kKindNet, false));
   EXPECT_NE(m.text.find("\x01INTL 2:5020/2 2:40000/1\r"), std::string::npos) << m.text;
   EXPECT_NE(m.text.find("\x01TOPT 50000\r"), std::string::npos) << m.text;
 }
@@ -301,7 +301,7 @@ TEST(WriteKludges, NumbersAboveSignedRangePrintUnsigned) {
 TEST(WriteKludges, EchomailHasNoNetmailKludgesAndEndsWithTheOrigin) {
   Message m = Netmail();
   m.originText = "My BBS";
-  WriteKludges(m, kKindEcho, false);
+  ASSERT_TRUE(WriteKludges(m, kKindEcho, false));
   EXPECT_EQ(m.text,
             "\x01MSGID: 2:5020/1042.3 000012ab\r"
             "\x01REPLY: 1:234/5.6 fedcba98\r"
@@ -313,13 +313,13 @@ TEST(WriteKludges, EchomailHasNoNetmailKludgesAndEndsWithTheOrigin) {
 TEST(WriteKludges, LocalMessagesGetKludgesOnly) {
   Message m = Netmail();
   m.text = "Body  \r\r";
-  WriteKludges(m, kKindLocal, false);
+  ASSERT_TRUE(WriteKludges(m, kKindLocal, false));
   EXPECT_EQ(m.text.substr(m.text.find("Body")), "Body  \r\r");
 }
 
 TEST(WriteKludges, SubfieldFormatsGetOnlyTearAndOrigin) {
   Message m = Netmail();
-  WriteKludges(m, kKindNet, true);
+  ASSERT_TRUE(WriteKludges(m, kKindNet, true));
   EXPECT_EQ(m.text, "Body\r\r--- KTB V3.10\r");
 }
 
@@ -327,7 +327,7 @@ TEST(WriteKludges, ExactlyOneEmptyLineBeforeTheTear) {
   Message m;
   m.text = "Last line\r\r\r   \r \r";
   m.tearLine = "x";
-  WriteKludges(m, kKindNet, true);
+  ASSERT_TRUE(WriteKludges(m, kKindNet, true));
   EXPECT_EQ(m.text, "Last line\r\r--- x\r");
 }
 
@@ -337,7 +337,7 @@ TEST(WriteKludges, OriginLineIsCutTo79Characters) {
   m.orig.node = 10;           // "2:5020/10": 9 characters
   m.originText = std::string(70, 'o');
   m.text = "x\r";
-  WriteKludges(m, kKindEcho, true);
+  ASSERT_TRUE(WriteKludges(m, kKindEcho, true));
   const size_t start = m.text.find(" * Origin: ");
   ASSERT_NE(start, std::string::npos);
   const std::string line = m.text.substr(start, m.text.size() - start - 1);
@@ -349,21 +349,45 @@ TEST(WriteKludges, Level2CharsetLineOnlyWithHighCharacters) {
   Message plain;
   ParseCharset(plain, "CHRS: IBMPC 2");
   plain.text = "abc\r";
-  WriteKludges(plain, kKindLocal, false);
+  ASSERT_TRUE(WriteKludges(plain, kKindLocal, false));
   EXPECT_EQ(plain.text, "abc\r");
   Message high;
   ParseCharset(high, "CHRS: IBMPC 2");
   high.text = "\x84\r";
-  WriteKludges(high, kKindLocal, false);
+  ASSERT_TRUE(WriteKludges(high, kKindLocal, false));
   EXPECT_EQ(high.text, "\x01" "CHRS: IBMPC 2\r\x84\r");
 }
 
-TEST(WriteKludges, AFullTextDropsWhatDoesNotFit) {
-  Message m(12);
-  m.text = "0123456789";
-  WriteKludges(m, kKindEcho, false);
-  EXPECT_LE(m.text.size(), 11u);
-  EXPECT_EQ(m.text.substr(0, 10), "0123456789");
+TEST(WriteKludges, AllControlLinesOrNoneAndTheTextUnchanged) {
+  struct Case {
+    uint8_t kind;
+    bool inSubfields;
+    std::string written;
+  } cases[] = {
+      {kKindLocal, false, "\x01MSGID: 2:5020/1042 000012ab\rBody\r"},
+      {kKindNet, true, "Body\r\r--- KTB V3.10\r"},
+      {kKindEcho, true, "Body\r\r--- KTB V3.10\r * Origin: BBS (2:5020/1042)\r"},
+      {kKindNet, false,
+       "\x01INTL 2:5020/2 2:5020/1042\r\x01" "FLAGS \r\x01MSGID: 2:5020/1042 000012ab\r"
+       "Body\r\r--- KTB V3.10\r"},
+  };
+  for (const Case& c : cases) {
+    // Exactly the written text and its terminator fit; one character less fits nothing.
+    const auto exact = static_cast<uint32_t>(c.written.size() + 1);
+    for (uint32_t capacity : {exact - 1, exact}) {
+      Message m(capacity);
+      m.orig = Addr(2, 5020, 1042);
+      m.dest = Addr(2, 5020, 2);
+      m.msgId.addr = m.orig;
+      m.msgId.seq = 0x12ab;
+      m.tearLine = "KTB V3.10";
+      m.originText = "BBS";
+      m.text = "Body\r";
+      const bool fits = capacity == exact;
+      ASSERT_EQ(WriteKludges(m, c.kind, c.inSubfields), fits) << c.written;
+      EXPECT_EQ(m.text, fits ? c.written : "Body\r");
+    }
+  }
 }
 
 std::string ReadThrough(std::string_view stored, Message& m) {

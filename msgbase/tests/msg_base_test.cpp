@@ -513,6 +513,58 @@ TEST_F(MsgBaseTest, NetmailIsWrittenWithItsKludgesAndReadsBackTheSame) {
   EXPECT_EQ(MessageFingerprint(work_), MessageFingerprint(m));
 }
 
+// A netmail of two plain lines, or one filled to its capacity with them.
+Message NetmailOfLines(uint32_t capacity, bool fill) {
+  Message m(capacity);
+  m.orig.zone = m.dest.zone = 2;
+  m.orig.net = m.dest.net = 5020;
+  m.orig.node = 1042;
+  m.dest.node = 100;
+  m.attributes = kMsgPrivate;
+  m.msgId.addr = m.orig;
+  m.msgId.seq = 0x01020304;
+  m.tearLine = "KTB V3.10";
+  for (int i = 0; fill ? m.TextRoom() > 0 : i < 2; ++i) AddLine(m, std::string(70, 'x'));
+  return m;
+}
+
+TEST_F(MsgBaseTest, AFullMessageGoesOutWithEveryKludgeAndItsTearLineOrNotAtAll) {
+  const std::string kludges =
+      "\x01INTL 2:5020/100 2:5020/1042\r\n\x01" "FLAGS PVT\r\n\x01MSGID: 2:5020/1042 01020304\r\n";
+  const std::string lines = std::string(70, 'x') + "\r\n" + std::string(70, 'x');
+  const std::string tear = "\r\n\r\n--- KTB V3.10\r\n";
+  // The text of the written message: in memory each line ends in CR alone.
+  const auto needed = static_cast<uint32_t>(kludges.size() - 3 + lines.size() - 1 + tear.size() - 3);
+  struct Case {
+    uint32_t capacity;
+    bool fill;
+    bool written;
+  } cases[] = {
+      {200, true, false},            // filled: no room left for anything
+      {needed, false, false},        // one character short
+      {needed + 1, false, true},     // exactly the text and its terminator
+      {needed + 1, true, false},     // the same room, filled
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    MessageBase base;
+    Message work;
+    ASSERT_TRUE(base.OpenMsg(dir.path(), work, kKindNet));
+    Message m = NetmailOfLines(c.capacity, c.fill);
+    const std::string given = m.text;
+    EXPECT_EQ(base.AppendMessage(m), c.written) << c.capacity;
+    if (!c.written) {
+      EXPECT_EQ(m.text, given) << c.capacity;
+      EXPECT_TRUE(Entries(dir.path()).empty()) << c.capacity;
+      EXPECT_EQ(base.count(), 0) << c.capacity;
+      continue;
+    }
+    const std::string file = ReadRaw(dir / "2.msg");
+    ASSERT_GE(file.size(), 190u);
+    EXPECT_EQ(file.substr(190), kludges + lines + tear) << c.capacity;
+  }
+}
+
 TEST_F(MsgBaseTest, RewriteCurrentReplacesTheMessageUnderItsNumber) {
   PutMessage(Dir(), "2.msg");
   PutMessage(Dir(), "3.msg");

@@ -3,13 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -61,67 +58,6 @@ bool Wanted(const struct stat& st, unsigned flags) {
   return false;  // devices, pipes and sockets are no files of an area
 }
 
-// Whether a listing may read an entry's writability from its owner write bit alone. For a file
-// owned by the effective user the kernel grants write from that bit (no ACL or capability
-// applies to the owner), unless the mount is read-only, the file immutable, or the file system
-// does its own permission checks; so entries qualify only on a writable, local file system
-// with plain permissions, on the same mount as the directory, and not immutable. Everything
-// else asks faccessat as before: listings of big areas then save one system call per file.
-class WriteCheck {
- public:
-  explicit WriteCheck(int dfd) : dfd_(dfd), euid_(::geteuid()) {
-    struct statfs fs;
-    if (::fstatfs(dfd, &fs) != 0 || (fs.f_flags & ST_RDONLY) != 0 || !PlainPermissions(fs)) return;
-    struct statx sx;
-    if (::statx(dfd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || (sx.stx_mask & STATX_MNT_ID) == 0) return;
-    mountId_ = sx.stx_mnt_id;
-    fast_ = true;
-  }
-
-  // The entry's stat (links followed); false when it vanished or is a dangling link.
-  bool Stat(const char* name, struct stat& st, bool& ownerDecides) const {
-    ownerDecides = false;
-    if (!fast_) return ::fstatat(dfd_, name, &st, 0) == 0;
-    struct statx sx;
-    if (::statx(dfd_, name, 0, STATX_BASIC_STATS | STATX_MNT_ID, &sx) != 0) return false;
-    if ((sx.stx_mask & STATX_BASIC_STATS) != STATX_BASIC_STATS) return ::fstatat(dfd_, name, &st, 0) == 0;
-    st = {};
-    st.st_mode = sx.stx_mode;
-    st.st_uid = sx.stx_uid;
-    st.st_size = static_cast<off_t>(sx.stx_size);
-    st.st_mtime = static_cast<std::time_t>(sx.stx_mtime.tv_sec);
-    ownerDecides = (sx.stx_mask & STATX_MNT_ID) != 0 && sx.stx_mnt_id == mountId_ &&
-                   (sx.stx_attributes_mask & STATX_ATTR_IMMUTABLE) != 0 &&
-                   (sx.stx_attributes & STATX_ATTR_IMMUTABLE) == 0 && sx.stx_uid == euid_;
-    return true;
-  }
-
-  // Whether this process may write the entry.
-  bool Writable(const char* name, const struct stat& st, bool ownerDecides) const {
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;  // read only anyway
-    if (ownerDecides) return (st.st_mode & S_IWUSR) != 0;
-    return ::faccessat(dfd_, name, W_OK, AT_EACCESS) == 0;
-  }
-
- private:
-  // Local file systems whose permission check is the generic one on the mode bits.
-  static bool PlainPermissions(const struct statfs& fs) {
-    static constexpr unsigned long kPlain[] = {
-        0xEF53,      // ext2, ext3, ext4
-        0x58465342,  // xfs
-        0x9123683E,  // btrfs
-        0x01021994,  // tmpfs
-    };
-    const auto type = static_cast<unsigned long>(fs.f_type);
-    return std::find(std::begin(kPlain), std::end(kPlain), type) != std::end(kPlain);
-  }
-
-  int dfd_;
-  uid_t euid_;
-  uint64_t mountId_ = 0;
-  bool fast_ = false;
-};
-
 void SortByUpperName(std::vector<DirEntry>& list) {
   std::sort(list.begin(), list.end(), [](const DirEntry& a, const DirEntry& b) {
     if (a.upperName != b.upperName) return a.upperName < b.upperName;
@@ -142,7 +78,6 @@ std::vector<DirEntry> ListDirectory(std::string_view dir, std::string_view patte
   DirHandle d(::opendir(where.c_str()));
   if (!d) return out;
   const int dfd = ::dirfd(d.get());
-  const WriteCheck check(dfd);
   while (const dirent* de = ::readdir(d.get())) {
     std::string_view name(de->d_name);
     if (name == "." || name == "..") continue;
@@ -150,10 +85,9 @@ std::vector<DirEntry> ListDirectory(std::string_view dir, std::string_view patte
     if (HasControlCharacter(name)) continue;
     if (!DosWildcardMatch(pattern, name)) continue;
     struct stat st;
-    bool ownerDecides = false;
-    if (!check.Stat(de->d_name, st, ownerDecides)) continue;  // vanished, or a dangling link
+    if (::fstatat(dfd, de->d_name, &st, 0) != 0) continue;  // vanished, or a dangling link
     if (!Wanted(st, flags)) continue;
-    const bool writable = check.Writable(de->d_name, st, ownerDecides);
+    const bool writable = ::faccessat(dfd, de->d_name, W_OK, AT_EACCESS) == 0;
     DirEntry e;
     FillEntry(e, std::string(name), st, writable);
     out.push_back(std::move(e));

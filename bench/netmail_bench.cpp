@@ -32,7 +32,7 @@
 #include "msgbase/message.h"
 #include "netmail/netmail_run.h"
 #include "netmail/netmail_scan.h"
-#include "run/log.h"
+#include "log/log.h"
 
 namespace {
 
@@ -191,24 +191,21 @@ void BM_NetmailFilesMessages(benchmark::State& state) {
   for (auto _ : state) {
     const fs::path netmail = node.FreshNetmail();
     std::vector<uint16_t> messageList;
-    bool messageWritten = false;
-    auto run = std::make_unique<ktb::NetmailRun>();
-    run->config = &node.config();
-    ktb::ParseAddress(run->mainAddress, "2:332/100");
-    run->defaultZone = 2;
-    run->messageList = &messageList;
-    run->messageWritten = &messageWritten;
-    if (!run->base.OpenMsg(netmail.string(), run->work, ktb::kKindNet, kBenchCapacity)) {
+    ktb::RunSettings settings;
+    settings.defaultZone = 2;
+    auto mail = std::make_unique<ktb::RunMail>();
+    ktb::ParseAddress(mail->mainAddress, "2:332/100");
+    auto run = std::make_unique<ktb::NetmailRun>(node.config(), settings, *mail, messageList);
+    if (!mail->netmail.OpenMsg(netmail.string(), mail->work, ktb::kKindNet, kBenchCapacity)) {
       state.SkipWithError("cannot open the netmail base");
       return;
     }
-    run->ConnectReport();
     const auto start = std::chrono::steady_clock::now();
     ktb::NetmailScan(*run);
     ktb::MessageLoop(*run);
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
     state.SetIterationTime(seconds / kMessages);
-    written = run->base.count() - static_cast<size_t>(kMessages);
+    written = run->mail.netmail.count() - static_cast<size_t>(kMessages);
     if (messageList.size() != static_cast<size_t>(kMessages)) state.SkipWithError("not every message listed");
     state.counters["ratio"] = seconds / kMessages / baseline;
   }

@@ -46,6 +46,10 @@ int CompressConfiguration(ConfigFiles& files, const ScriptOutput& out);
 
 // The version text of both programs.
 inline constexpr std::string_view kVersionText = "3.10";
+// The start banner, four lines: the version line
+// "        Version 3.10 - Released on Dec 24 1994" framed by the title and notice lines.
+// Printed at start-up, sent by the KTB command, written into BANNER.TXT.
+std::vector<std::string> BannerLines();
 // KTB.VER in the current directory, holding the version text. true when written.
 bool WriteVersionFile();
 // BANNER.TXT in the current directory: an empty line, the banner lines, an empty line.

@@ -11,6 +11,7 @@
 #include "config/general_config.h"
 #include "config/infonet_areas.h"
 #include "config/macros.h"
+#include "config/record_fields.h"
 #include "config/script.h"
 #include "config/texts.h"
 #include "config/users.h"
@@ -129,6 +130,16 @@ int CompressConfiguration(ConfigFiles& files, const ScriptOutput& out) {
     ++compacted;
   }
   return compacted;
+}
+
+std::vector<std::string> BannerLines() {
+  return {
+      "+--------------------------------------------------------------------------+",
+      "  KTB - file-area robot and file-echo processor for FidoNet-style nodes",
+      FormatText("        Version %-4s - Released on %s", std::string(kVersionText).c_str(),
+                 "Dec 24 1994"),
+      "+--------------------------------------------------------------------------+",
+  };
 }
 
 bool WriteVersionFile() { return WriteTextLines("KTB.VER", {std::string(kVersionText)}); }

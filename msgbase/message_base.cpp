@@ -5,11 +5,12 @@
 #include <string>
 
 #include "msgbase/kludges.h"
+#include "platform/ascii.h"
 
 namespace ktb {
 
 MsgFormat MsgFormatFromLetter(char letter) {
-  switch (letter) {
+  switch (AsciiUpper(letter)) {
     case 'M':
     case 'O': return MsgFormat::kMsg;
     case 'Q': return MsgFormat::kHudson;
@@ -25,146 +26,155 @@ int Sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 }  // namespace
 
+void BaseFormat::EraseEntry(uint32_t index) {
+  if (index < 1 || index > s_.numbers.size()) return;
+  s_.numbers.erase(s_.numbers.begin() + (index - 1));
+  EntryErased(index);
+  s_.current = std::min<uint16_t>(s_.current, static_cast<uint16_t>(s_.numbers.size()));
+}
+
+uint16_t BaseFormat::IndexOfNumber(uint32_t number) const {
+  if (number == 0) return 0;
+  auto it = std::lower_bound(s_.numbers.begin(), s_.numbers.end(), number);
+  if (it == s_.numbers.end() || *it != number) return 0;
+  return static_cast<uint16_t>(it - s_.numbers.begin() + 1);
+}
+
+uint32_t BaseFormat::NumberOfIndex(uint32_t index) const {
+  return index >= 1 && index <= s_.numbers.size() ? s_.numbers[index - 1] : 0;
+}
+
+uint16_t BaseFormat::IndexAtOrBelow(int64_t number) const {
+  if (number <= 0) return 0;
+  auto it = std::upper_bound(s_.numbers.begin(), s_.numbers.end(), static_cast<uint64_t>(number),
+                             [](uint64_t n, uint32_t v) { return n < v; });
+  return static_cast<uint16_t>(it - s_.numbers.begin());
+}
+
 MessageBase::MessageBase(int direction)
     : direction_(Sign(direction)), constructedDirection_(direction_) {}
 
 MessageBase::~MessageBase() { Close(); }
 
-void MessageBase::Close() {
-  if (locked_) Unlock();
-  kind_ = kKindEcho;
-  format_ = MsgFormat::kNone;
-  isOpen_ = false;
-  path_.clear();
-  lastreadName_.clear();
-  current_ = 0;
-  direction_ = constructedDirection_;
-  work_ = nullptr;
-  numbers_.clear();
-  numbers_.shrink_to_fit();
-  capacity_ = 0;
-  changeStamp_ = 0;
-  walkStart_ = 0;
-  walkLeave_ = 0;
-  msgNames_.clear();
-  msgNames_.shrink_to_fit();
+bool MessageBase::HasFormat(char letter) {
+  BaseState probe;
+  return MakeBaseFormat(MsgFormatFromLetter(letter), probe) != nullptr;
 }
 
-bool MessageBase::BeginOpen(MsgFormat format, std::string path, Message& work, uint8_t kind,
-                            uint16_t capacity) {
-  if (isOpen_ || format_ != MsgFormat::kNone) Close();
+void MessageBase::Close() {
+  if (locked_) Unlock();
+  if (impl_) impl_->Close();
+  impl_.reset();
+  format_ = MsgFormat::kNone;
+  isOpen_ = false;
+  direction_ = constructedDirection_;
+  state_ = BaseState{};
+  walkStart_ = 0;
+  walkLeave_ = 0;
+}
+
+bool MessageBase::Open(const BaseLocation& where, Message& work, uint8_t kind, uint16_t capacity) {
+  if (isOpen_ || impl_) Close();
   if (capacity < 1) return false;
+  const MsgFormat format = MsgFormatFromLetter(where.letter);
   try {
-    numbers_.reserve(capacity);
-    if (format == MsgFormat::kMsg) msgNames_.reserve(capacity);
+    state_.numbers.reserve(capacity);
+    impl_ = MakeBaseFormat(format, state_);
   } catch (const std::bad_alloc&) {
     Close();
     return false;
   }
-  capacity_ = capacity;
-  kind_ = kind;
-  path_ = std::move(path);
-  work_ = &work;
-  format_ = format;
-  return true;
-}
-
-void MessageBase::FinishOpen(int64_t lastread) {
-  current_ = std::min(IndexAtOrBelow(lastread), count());
-  isOpen_ = true;
-}
-
-bool MessageBase::OpenMsg(std::string_view path, Message& work, uint8_t kind, uint16_t capacity) {
-  if (!BeginOpen(MsgFormat::kMsg, std::string(path), work, kind, capacity)) return false;
-  if (!MsgBuildList()) {
+  if (!impl_) {
     Close();
     return false;
   }
-  FinishOpen(MsgReadLastread());
+  state_.capacity = capacity;
+  state_.kind = kind;
+  state_.path = where.path;
+  state_.board = where.board;
+  state_.lastreadName = where.lastreadName;
+  state_.work = &work;
+  format_ = format;
+  int64_t lastread = 0;
+  bool opened = false;
+  try {
+    opened = impl_->Open(lastread);
+  } catch (const std::bad_alloc&) {
+    opened = false;
+  }
+  if (!opened) {
+    Close();
+    return false;
+  }
+  state_.current = std::min(impl_->IndexAtOrBelow(lastread), count());
+  isOpen_ = true;
   return true;
+}
+
+bool MessageBase::OpenMsg(std::string_view path, Message& work, uint8_t kind, uint16_t capacity) {
+  BaseLocation where;
+  where.letter = 'M';
+  where.path = std::string(path);
+  return Open(where, work, kind, capacity);
 }
 
 bool MessageBase::GoTo(uint32_t index) {
   // Indexes past the list would make the next read look outside it.
   if (!isOpen_ || index > kMaxGoToIndex || index > count()) return false;
-  current_ = static_cast<uint16_t>(index);
+  state_.current = static_cast<uint16_t>(index);
   return true;
 }
 
-uint32_t MessageBase::CurrentNumber() const { return NumberOfIndex(current_); }
-
-uint16_t MessageBase::IndexOfNumber(uint32_t number) const {
-  if (number == 0) return 0;
-  auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number);
-  if (it == numbers_.end() || *it != number) return 0;
-  return static_cast<uint16_t>(it - numbers_.begin() + 1);
-}
-
-uint32_t MessageBase::NumberOfIndex(uint32_t index) const {
-  return ValidIndex(index) ? numbers_[index - 1] : 0;
-}
-
-uint16_t MessageBase::IndexAtOrBelow(int64_t number) const {
-  if (number <= 0) return 0;
-  auto it = std::upper_bound(numbers_.begin(), numbers_.end(), static_cast<uint64_t>(number),
-                             [](uint64_t n, uint32_t v) { return n < v; });
-  return static_cast<uint16_t>(it - numbers_.begin());
-}
-
-void MessageBase::AddEntry(uint32_t number) { numbers_.push_back(number); }
-
-void MessageBase::EraseEntry(uint32_t index) {
-  numbers_.erase(numbers_.begin() + (index - 1));
-  switch (format_) {
-    case MsgFormat::kMsg: msgNames_.erase(msgNames_.begin() + (index - 1)); break;
-    default: break;
-  }
-  current_ = std::min(current_, count());
+uint32_t MessageBase::CurrentNumber() const {
+  return ValidIndex(state_.current) ? state_.numbers[state_.current - 1] : 0;
 }
 
 void MessageBase::BeginWalk() {
-  walkStart_ = current_;
+  walkStart_ = state_.current;
   walkLeave_ = direction_;
   const uint16_t n = count();
-  if (current_ <= 1) walkLeave_ = +1;
-  if (current_ >= n) walkLeave_ = -1;
+  if (state_.current <= 1) walkLeave_ = +1;
+  if (state_.current >= n) walkLeave_ = -1;
 }
 
 bool MessageBase::Step() {
   const uint16_t n = count();
   if (n == 0) return false;
   if (direction_ == 0 || n == 1) return false;
+  uint16_t& current = state_.current;
   // The walk turns at either end and goes on in the new direction.
-  if (current_ <= 1) direction_ = +1;
-  if (current_ >= n) direction_ = -1;
-  current_ = static_cast<uint16_t>(current_ + direction_);
+  if (current <= 1) direction_ = +1;
+  if (current >= n) direction_ = -1;
+  current = static_cast<uint16_t>(current + direction_);
   // Full circle: back at the start, about to leave it the way it was left the first time.
   // At an end the way out is forced, so arriving there closes the circle.
   int leave = direction_;
-  if (current_ <= 1) leave = +1;
-  if (current_ >= n) leave = -1;
-  return !(current_ == walkStart_ && leave == walkLeave_);
+  if (current <= 1) leave = +1;
+  if (current >= n) leave = -1;
+  return !(current == walkStart_ && leave == walkLeave_);
 }
 
 bool MessageBase::Lock() {
-  if (!isOpen_) return false;
-  switch (format_) {
-    case MsgFormat::kMsg:
-      // *.MSG has no lock file: other programs work file by file.
-      locked_ = true;
-      return true;
-    default: return false;
-  }
+  if (!isOpen_ || !impl_->Lock()) return false;
+  locked_ = true;
+  Refresh();
+  return true;
 }
 
-void MessageBase::Unlock() { locked_ = false; }
+void MessageBase::Unlock() {
+  if (locked_ && impl_) impl_->Unlock();
+  locked_ = false;
+}
 
 void MessageBase::Refresh() {
-  // *.MSG is never refreshed: its list is only what this base wrote and deleted.
+  // Only under the lock: another program may be changing the base otherwise.
+  if (!isOpen_ || !locked_) return;
+  const uint32_t number = CurrentNumber();
+  if (impl_->Refresh()) state_.current = std::min(impl_->IndexAtOrBelow(number), count());
 }
 
 void MessageBase::Commit() {
-  // *.MSG writes each message file whole; nothing is buffered across operations.
+  if (isOpen_ && !impl_->Commit()) Close();
 }
 
 void MessageBase::FinishHeaderRead(Message& m) const {
@@ -173,27 +183,31 @@ void MessageBase::FinishHeaderRead(Message& m) const {
 }
 
 bool MessageBase::ReadCurrent() {
-  if (!isOpen_ || count() == 0 || work_ == nullptr) return false;
-  work_->Clear();
-  if (current_ == 0) current_ = 1;
-  BeginWalk();
+  if (!isOpen_ || count() == 0 || state_.work == nullptr) return false;
+  Message& m = *state_.work;
   const bool haveLock = Lock();  // the read goes on without it
   bool ok = false;
-  switch (format_) {
-    case MsgFormat::kMsg: ok = MsgReadCurrent(); break;
-    default: break;
+  if (count() > 0) {  // the refresh under the lock may have found the base emptied
+    if (state_.current == 0) state_.current = 1;
+    BeginWalk();
+    for (;;) {
+      m.Clear();
+      const ReadResult r = impl_->ReadCurrent(m);
+      if (r == ReadResult::kRead) {
+        ok = true;
+        break;
+      }
+      if (r == ReadResult::kFailed || !Step()) break;
+    }
   }
-  if (ok) FinishHeaderRead(*work_);
+  if (ok) FinishHeaderRead(m);
   if (haveLock) Unlock();
   return ok;
 }
 
 bool MessageBase::ReadSummary(uint32_t index, MessageSummary& summary) {
   if (!isOpen_ || !ValidIndex(index)) return false;
-  switch (format_) {
-    case MsgFormat::kMsg: return MsgReadSummary(index, summary);
-    default: return false;
-  }
+  return impl_->ReadSummary(index, summary);
 }
 
 bool MessageBase::PrepareForWrite(Message& m) const {
@@ -201,7 +215,7 @@ bool MessageBase::PrepareForWrite(Message& m) const {
   const bool givenInExportForm = m.textInExportForm;
   StripControlLines(m);
   ToExportForm(m);
-  if (WriteKludges(m, kind_, format_ == MsgFormat::kJam)) return true;
+  if (WriteKludges(m, state_.kind, impl_->KludgesInSubfields())) return true;
   // Too full for its own kludges and tear line: nothing is written, and the caller keeps
   // its message as it gave it.
   m.text = given;
@@ -210,17 +224,13 @@ bool MessageBase::PrepareForWrite(Message& m) const {
 }
 
 bool MessageBase::AppendMessage(Message& m) {
-  if (!isOpen_ || count() >= capacity_) return false;
+  if (!isOpen_ || count() >= state_.capacity) return false;
   if (!Lock()) return false;
-  if (!PrepareForWrite(m)) {
+  if (count() >= state_.capacity || !PrepareForWrite(m)) {
     Unlock();
     return false;
   }
-  bool ok = false;
-  switch (format_) {
-    case MsgFormat::kMsg: ok = MsgAppend(m); break;
-    default: break;
-  }
+  const bool ok = impl_->Append(m);
   if (ok) Commit();
   Unlock();
   FromExportForm(m);
@@ -228,32 +238,24 @@ bool MessageBase::AppendMessage(Message& m) {
 }
 
 bool MessageBase::RewriteCurrent() {
-  if (!isOpen_ || work_ == nullptr || !ValidIndex(current_)) return false;
+  if (!isOpen_ || state_.work == nullptr || !ValidIndex(state_.current)) return false;
   if (!Lock()) return false;
-  if (!PrepareForWrite(*work_)) {
+  if (!ValidIndex(state_.current) || !PrepareForWrite(*state_.work)) {
     Unlock();
     return false;
   }
-  bool ok = false;
-  switch (format_) {
-    case MsgFormat::kMsg: ok = MsgRewriteCurrent(); break;
-    default: break;
-  }
+  const bool ok = impl_->Rewrite(*state_.work);
   Unlock();
-  FromExportForm(*work_);
+  FromExportForm(*state_.work);
   return ok;
 }
 
 bool MessageBase::DeleteCurrent() {
-  if (!isOpen_ || !ValidIndex(current_)) return false;
+  if (!isOpen_ || !ValidIndex(state_.current)) return false;
   if (!Lock()) return false;
-  bool ok = false;
-  switch (format_) {
-    case MsgFormat::kMsg: ok = MsgDeleteCurrent(); break;
-    default: break;
-  }
+  bool ok = ValidIndex(state_.current) && impl_->Delete();
   if (ok) {
-    EraseEntry(current_);
+    impl_->EraseEntry(state_.current);
     Commit();
   }
   Unlock();
@@ -263,15 +265,7 @@ bool MessageBase::DeleteCurrent() {
 bool MessageBase::SetAttributes(uint32_t index, uint16_t attributes, uint16_t extFlags) {
   if (!isOpen_ || !ValidIndex(index)) return false;
   if (!Lock()) return false;
-  bool ok = false;
-  switch (format_) {
-    case MsgFormat::kMsg:
-      // The *.MSG header has no room for extended flags.
-      (void)extFlags;
-      ok = MsgSetAttributes(index, attributes);
-      break;
-    default: break;
-  }
+  const bool ok = ValidIndex(index) && impl_->SetAttributes(index, attributes, extFlags);
   Unlock();
   return ok;
 }

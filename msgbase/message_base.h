@@ -1,30 +1,26 @@
 // One open message area in one of four storage formats, seen as a list of messages by
-// 1-based index with a current position. One class: every operation switches on the
-// format tag, and each format's file work lives in its own source file (msg_fido.cpp for
-// *.MSG).
+// 1-based index with a current position. The class holds what every format shares (the
+// list, current, the walk past unreadable messages, the lock around each operation);
+// each format's file work is one class behind the interface of base_format.h, made by
+// one factory from the base's letter.
 //
 // Calling order: construct; open; then any number of GoTo + ReadCurrent, ReadSummary,
 // AppendMessage, RewriteCurrent (after a ReadCurrent of the same index), DeleteCurrent
 // (after GoTo), SetAttributes; Close. Every operation that touches the base's files,
-// except ReadSummary, takes the base lock on entry and releases it on exit.
+// except ReadSummary, takes the base lock on entry (with a refresh of the list) and
+// releases it on exit.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "msgbase/base_format.h"
 #include "msgbase/message.h"
 
 namespace ktb {
-
-enum class MsgFormat : uint8_t {
-  kNone = 0,    // closed
-  kMsg = 1,     // Fido *.MSG directory
-  kHudson = 2,
-  kSquish = 3,
-  kJam = 4,
-};
 
 // The format of a `MsgBase` letter: M or O *.MSG, Q Hudson, S Squish, J JAM; kNone for
 // any other letter.
@@ -35,6 +31,14 @@ constexpr uint16_t kBaseCapacity = 2000;
 // GoTo refuses indexes above this.
 constexpr uint32_t kMaxGoToIndex = 65500;
 
+// Where a base is: the letter of its format and what that format needs to find it.
+struct BaseLocation {
+  char letter = 'M';         // MsgBase letter, either case
+  std::string path;          // directory (*.MSG, Hudson) or base name without extension
+  int board = 0;             // Hudson board 1 to 200
+  std::string lastreadName;  // JAM: the user whose lastread record is used
+};
+
 class MessageBase {
  public:
   // Only the sign of direction counts; the system passes +1.
@@ -43,8 +47,15 @@ class MessageBase {
   MessageBase(const MessageBase&) = delete;
   MessageBase& operator=(const MessageBase&) = delete;
 
-  // A *.MSG directory. The work message is the one ReadCurrent fills and RewriteCurrent
-  // writes; it must outlive the open base.
+  // Whether this program has the format a letter names.
+  static bool HasFormat(char letter);
+
+  // Opens the base. The work message is the one ReadCurrent fills and RewriteCurrent
+  // writes; it must outlive the open base. False (and the base closed) when the letter
+  // names no format of this program or the format cannot open the base.
+  bool Open(const BaseLocation& where, Message& work, uint8_t kind,
+            uint16_t capacity = kBaseCapacity);
+  // A *.MSG directory.
   bool OpenMsg(std::string_view path, Message& work, uint8_t kind,
                uint16_t capacity = kBaseCapacity);
   // Back to the constructed state (lastread files are only ever read).
@@ -53,7 +64,7 @@ class MessageBase {
   bool GoTo(uint32_t index);
   uint32_t CurrentNumber() const;
   // Fills the work message from the current message (index 1 when current is 0). A
-  // *.MSG message that cannot be read is passed over; current tells which one was read.
+  // message that cannot be read is passed over; current tells which one was read.
   bool ReadCurrent();
   // The stored header of an index; touches neither current nor the work message.
   bool ReadSummary(uint32_t index, MessageSummary& summary);
@@ -68,26 +79,27 @@ class MessageBase {
   // Stores the attribute set in the stored header of the index; nothing else changes.
   bool SetAttributes(uint32_t index, uint16_t attributes, uint16_t extFlags);
 
+  // Lock takes the base lock and refreshes the list; false when it cannot be had.
   bool Lock();
   void Unlock();
   void Refresh();
   void Commit();
 
-  uint8_t kind() const { return kind_; }
+  uint8_t kind() const { return state_.kind; }
   MsgFormat format() const { return format_; }
-  uint16_t count() const { return static_cast<uint16_t>(numbers_.size()); }
+  uint16_t count() const { return static_cast<uint16_t>(state_.numbers.size()); }
   bool isOpen() const { return isOpen_; }
-  const std::string& path() const { return path_; }
-  const std::string& lastreadName() const { return lastreadName_; }
-  uint16_t current() const { return current_; }
+  const std::string& path() const { return state_.path; }
+  const std::string& lastreadName() const { return state_.lastreadName; }
+  uint16_t current() const { return state_.current; }
   int direction() const { return direction_; }
   uint16_t defaultZone() const { return defaultZone_; }
   void SetDefaultZone(uint16_t zone) { defaultZone_ = zone; }
-  Message* work() const { return work_; }
-  const std::vector<uint32_t>& numbers() const { return numbers_; }
-  uint16_t capacity() const { return capacity_; }
+  Message* work() const { return state_.work; }
+  const std::vector<uint32_t>& numbers() const { return state_.numbers; }
+  uint16_t capacity() const { return state_.capacity; }
   bool locked() const { return locked_; }
-  uint32_t changeStamp() const { return changeStamp_; }
+  uint32_t changeStamp() const { return state_.changeStamp; }
 
  private:
   // Moves current on after a message that could not be read; false when the walk has
@@ -95,60 +107,24 @@ class MessageBase {
   bool Step();
   void BeginWalk();
 
-  bool BeginOpen(MsgFormat format, std::string path, Message& work, uint8_t kind,
-                 uint16_t capacity);
-  void FinishOpen(int64_t lastread);
-  bool ValidIndex(uint32_t index) const { return index >= 1 && index <= numbers_.size(); }
-  // 0 when the number is not listed.
-  uint16_t IndexOfNumber(uint32_t number) const;
-  // 0 for index 0 or one outside the list.
-  uint32_t NumberOfIndex(uint32_t index) const;
-  // The largest index whose number is <= number (0 when none).
-  uint16_t IndexAtOrBelow(int64_t number) const;
-  void AddEntry(uint32_t number);
-  void EraseEntry(uint32_t index);
+  bool ValidIndex(uint32_t index) const { return index >= 1 && index <= count(); }
   // Regenerates m's control lines for a write; false, and m as it was, when they do not
   // all fit its text capacity.
   bool PrepareForWrite(Message& m) const;
   void FinishHeaderRead(Message& m) const;
 
-  // *.MSG (msg_fido.cpp).
-  bool MsgBuildList();
-  int64_t MsgReadLastread() const;
-  bool MsgReadCurrent();
-  bool MsgReadSummary(uint32_t index, MessageSummary& summary) const;
-  bool MsgAppend(Message& m);
-  bool MsgRewriteCurrent();
-  bool MsgDeleteCurrent();
-  bool MsgSetAttributes(uint32_t index, uint16_t attributes);
-  std::string MsgFilePath(uint32_t index) const;
-  std::string MsgFileBytes(const Message& m) const;
-  std::string MsgNewExtension() const;
-  // The smallest number from `from` on that no *.MSG name in the directory uses (0 when
-  // the numbers run out).
-  uint32_t MsgNextFreeNumber(uint32_t from) const;
-
-  uint8_t kind_ = kKindEcho;
   MsgFormat format_ = MsgFormat::kNone;
   bool isOpen_ = false;
-  std::string path_;
-  std::string lastreadName_;
-  uint16_t current_ = 0;
   int direction_;
   int constructedDirection_;  // Close returns to it
   uint16_t defaultZone_ = 0;
-  Message* work_ = nullptr;
-  std::vector<uint32_t> numbers_;
-  uint16_t capacity_ = 0;
   bool locked_ = false;
-  uint32_t changeStamp_ = 0;
+  BaseState state_;
+  std::unique_ptr<BaseFormat> impl_;
 
   // Where the current ReadCurrent's walk began, and the direction it left there.
   uint16_t walkStart_ = 0;
   int walkLeave_ = 0;
-
-  // Per-format data. *.MSG: the file name of each listed number, as found on disk.
-  std::vector<std::string> msgNames_;
 };
 
 }  // namespace ktb

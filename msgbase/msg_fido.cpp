@@ -7,10 +7,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "msgbase/kludges.h"
-#include "msgbase/message_base.h"
+#include "msgbase/base_format.h"
 #include "msgbase/text_reader.h"
 #include "platform/ascii.h"
 #include "platform/bytes.h"
@@ -187,48 +188,88 @@ void ReadText(const File& f, Message& m) {
   reader.Finish();
 }
 
-}  // namespace
+// The *.MSG directory as a base format: one file per message, no lock file, nothing kept
+// open between operations.
+class MsgFidoFormat final : public BaseFormat {
+ public:
+  using BaseFormat::BaseFormat;
 
-bool MessageBase::MsgBuildList() {
-  const std::string typed = StripTrailingSeparators(ToSlashes(path_));
+  bool Open(int64_t& lastread) override;
+  ReadResult ReadCurrent(Message& m) override;
+  bool ReadSummary(uint32_t index, MessageSummary& summary) override;
+  bool Append(Message& m) override;
+  bool Rewrite(Message& m) override;
+  bool Delete() override;
+  bool SetAttributes(uint32_t index, uint16_t attributes, uint16_t extFlags) override;
+  // Other programs work file by file: there is nothing to lock, nothing to refresh (the
+  // list is only what this base wrote and deleted) and nothing buffered to commit.
+  bool Lock() override { return true; }
+  void Unlock() override {}
+  bool Refresh() override { return false; }
+  bool Commit() override { return true; }
+
+ protected:
+  void EntryErased(uint32_t index) override { names_.erase(names_.begin() + (index - 1)); }
+
+ private:
+  bool BuildList();
+  int64_t ReadLastread() const;
+  std::string FilePath(uint32_t index) const { return s_.path + names_[index - 1]; }
+  std::string FileBytes(const Message& m) const;
+  std::string NewExtension() const;
+  // The smallest number from `from` on that no *.MSG name in the directory uses (0 when
+  // the numbers run out).
+  uint32_t NextFreeNumber(uint32_t from) const;
+
+  // The file name of each listed number, as found on disk.
+  std::vector<std::string> names_;
+};
+
+bool MsgFidoFormat::Open(int64_t& lastread) {
+  names_.reserve(s_.capacity);
+  if (!BuildList()) return false;
+  lastread = ReadLastread();
+  return true;
+}
+
+bool MsgFidoFormat::BuildList() {
+  const std::string typed = StripTrailingSeparators(ToSlashes(s_.path));
   std::optional<std::string> dir = ResolveExisting(typed);
   if (!dir || !IsDirectory(*dir)) return false;
-  path_ = WithTrailingSeparator(*dir);
+  s_.path = WithTrailingSeparator(*dir);
 
   std::vector<ListedFile> found;
-  for (DirEntry& e : ListDirectory(path_, "*.MSG", kListFiles)) {
+  for (DirEntry& e : ListDirectory(s_.path, "*.MSG", kListFiles)) {
     uint32_t n = 0;
     // Numbers from 1 to capacity - 1 only; other names are no messages of this base.
-    if (!MsgNumberFromName(e.name, n) || n < 1 || n >= capacity_) continue;
+    if (!MsgNumberFromName(e.name, n) || n < 1 || n >= s_.capacity) continue;
     found.push_back({n, std::move(e.name)});
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const ListedFile& a, const ListedFile& b) { return a.number < b.number; });
   for (ListedFile& f : found) {
     // Two spellings of one number ("5.MSG" and "05.msg"): the first one listed stands.
-    if (!numbers_.empty() && numbers_.back() == f.number) continue;
-    numbers_.push_back(f.number);
-    msgNames_.push_back(std::move(f.name));
+    if (!s_.numbers.empty() && s_.numbers.back() == f.number) continue;
+    AddEntry(f.number);
+    names_.push_back(std::move(f.name));
   }
   return true;
 }
 
-int64_t MessageBase::MsgReadLastread() const {
-  File f = File::Open(path_ + std::string(kMsgLastreadName), OpenMode::kRead);
+int64_t MsgFidoFormat::ReadLastread() const {
+  File f = File::Open(s_.path + std::string(kMsgLastreadName), OpenMode::kRead);
   uint8_t word[2];
   if (!f.ok() || !f.ReadAt(0, word, sizeof word)) return 0;
   return GetI16(word);
 }
 
-std::string MessageBase::MsgFilePath(uint32_t index) const { return path_ + msgNames_[index - 1]; }
-
-std::string MessageBase::MsgNewExtension() const {
-  if (msgNames_.empty()) return std::string(kMsgDefaultExtension);
-  const std::string& last = msgNames_.back();
+std::string MsgFidoFormat::NewExtension() const {
+  if (names_.empty()) return std::string(kMsgDefaultExtension);
+  const std::string& last = names_.back();
   return last.substr(last.find('.') + 1);
 }
 
-std::string MessageBase::MsgFileBytes(const Message& m) const {
+std::string MsgFidoFormat::FileBytes(const Message& m) const {
   uint8_t raw[kMsgHeaderSize];
   const uint16_t nextReply = static_cast<uint16_t>(NumberOfIndex(m.firstReply));
   EncodeMsgHeader(HeaderFromMessage(m, static_cast<uint16_t>(NumberOfIndex(m.replyTo)), nextReply),
@@ -242,29 +283,25 @@ std::string MessageBase::MsgFileBytes(const Message& m) const {
   return bytes;
 }
 
-bool MessageBase::MsgReadCurrent() {
-  Message& m = *work_;
-  while (true) {
-    File f = File::Open(MsgFilePath(current_), OpenMode::kRead);
-    MsgHeader h;
-    if (f.ok() && ReadHeader(f, h)) {
-      FillMessageFromHeader(m, h, kind_);
-      m.replyTo = IndexOfNumber(h.replyTo);
-      const uint16_t next = IndexOfNumber(h.nextReply);
-      if (next != 0) {
-        m.replies[0] = next;
-        m.replyCount = 1;
-      }
-      m.firstReply = m.replies[0];
-      ReadText(f, m);
-      return true;
-    }
-    if (!Step()) return false;
+ReadResult MsgFidoFormat::ReadCurrent(Message& m) {
+  File f = File::Open(FilePath(s_.current), OpenMode::kRead);
+  MsgHeader h;
+  // A file gone or cut short since the listing: the base moves on to another message.
+  if (!f.ok() || !ReadHeader(f, h)) return ReadResult::kUnreadable;
+  FillMessageFromHeader(m, h, s_.kind);
+  m.replyTo = IndexOfNumber(h.replyTo);
+  const uint16_t next = IndexOfNumber(h.nextReply);
+  if (next != 0) {
+    m.replies[0] = next;
+    m.replyCount = 1;
   }
+  m.firstReply = m.replies[0];
+  ReadText(f, m);
+  return ReadResult::kRead;
 }
 
-bool MessageBase::MsgReadSummary(uint32_t index, MessageSummary& summary) const {
-  File f = File::Open(MsgFilePath(index), OpenMode::kRead);
+bool MsgFidoFormat::ReadSummary(uint32_t index, MessageSummary& summary) {
+  File f = File::Open(FilePath(index), OpenMode::kRead);
   MsgHeader h;
   if (!f.ok() || !ReadHeader(f, h)) return false;
   SetField(summary.from, h.from, kFromSize);
@@ -275,11 +312,11 @@ bool MessageBase::MsgReadSummary(uint32_t index, MessageSummary& summary) const 
   return true;
 }
 
-uint32_t MessageBase::MsgNextFreeNumber(uint32_t from) const {
+uint32_t MsgFidoFormat::NextFreeNumber(uint32_t from) const {
   if (from == 0) return 0;  // past the last 32-bit number
   std::vector<uint32_t> taken;
   // Directories and files alike: either makes the exclusive create fail.
-  for (const DirEntry& e : ListDirectory(path_, "*.MSG", kListFilesAndDirs)) {
+  for (const DirEntry& e : ListDirectory(s_.path, "*.MSG", kListFilesAndDirs)) {
     uint32_t n = 0;
     if (MsgNumberFromName(e.name, n) && n >= from) taken.push_back(n);
   }
@@ -291,21 +328,21 @@ uint32_t MessageBase::MsgNextFreeNumber(uint32_t from) const {
   return from;
 }
 
-bool MessageBase::MsgAppend(Message& m) {
-  const std::string bytes = MsgFileBytes(m);
-  const std::string extension = MsgNewExtension();
+bool MsgFidoFormat::Append(Message& m) {
+  const std::string bytes = FileBytes(m);
+  const std::string extension = NewExtension();
   // Number 1 is never given to a new message.
-  uint32_t number = numbers_.empty() ? 2 : numbers_.back() + 1;
+  uint32_t number = s_.numbers.empty() ? 2 : s_.numbers.back() + 1;
   File f;
   for (uint32_t tries = 0; tries < kMaxNumberTries && number != 0; ++tries) {
     // Create-new only: a number another program has just taken is passed over, never
     // overwritten (the lookup also finds it in another letter case).
-    f = File::Open(path_ + std::to_string(number) + "." + extension, OpenMode::kCreateNew);
+    f = File::Open(s_.path + std::to_string(number) + "." + extension, OpenMode::kCreateNew);
     if (f.ok() || f.error() != EEXIST) break;
     // Taken: the next few numbers are tried directly (a create costs a few name lookups);
     // past those, one listing shows every number on disk, so a long run of numbers another
     // program wrote costs one read of the directory instead of one attempt each.
-    number = tries + 1 < kDirectNumberTries ? number + 1 : MsgNextFreeNumber(number + 1);
+    number = tries + 1 < kDirectNumberTries ? number + 1 : NextFreeNumber(number + 1);
   }
   if (!f.ok()) return false;
   const std::string written = f.path();
@@ -317,25 +354,32 @@ bool MessageBase::MsgAppend(Message& m) {
     return false;
   }
   AddEntry(number);
-  msgNames_.emplace_back(BaseName(written));
+  names_.emplace_back(BaseName(written));
   return true;
 }
 
-bool MessageBase::MsgRewriteCurrent() {
+bool MsgFidoFormat::Rewrite(Message& m) {
   // The new copy replaces the old one whole (written aside, then renamed into place), so
   // a failed write leaves the old message as it was.
-  return WriteFileAtomic(MsgFilePath(current_), MsgFileBytes(*work_));
+  return WriteFileAtomic(FilePath(s_.current), FileBytes(m));
 }
 
-bool MessageBase::MsgDeleteCurrent() { return RemoveFile(MsgFilePath(current_)); }
+bool MsgFidoFormat::Delete() { return RemoveFile(FilePath(s_.current)); }
 
-bool MessageBase::MsgSetAttributes(uint32_t index, uint16_t attributes) {
-  File f = File::Open(MsgFilePath(index), OpenMode::kReadWrite);
+// The *.MSG header has no room for extended flags.
+bool MsgFidoFormat::SetAttributes(uint32_t index, uint16_t attributes, uint16_t /*extFlags*/) {
+  File f = File::Open(FilePath(index), OpenMode::kReadWrite);
   MsgHeader h;
   if (!f.ok() || !ReadHeader(f, h)) return false;
   uint8_t word[2];
   PutU16(word, attributes);
   return f.WriteAt(kMsgAttributeOffset, word, sizeof word);
+}
+
+}  // namespace
+
+std::unique_ptr<BaseFormat> MakeMsgFidoFormat(BaseState& state) {
+  return std::make_unique<MsgFidoFormat>(state);
 }
 
 }  // namespace ktb

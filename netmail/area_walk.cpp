@@ -1,6 +1,7 @@
 #include "netmail/area_walk.h"
 
 #include "config/config_files.h"
+#include "netmail/area_access.h"
 
 namespace ktb {
 

@@ -7,6 +7,7 @@
 #include "config/config_files.h"
 #include "config/macros.h"
 #include "config/record_fields.h"
+#include "config/script.h"
 #include "config/texts.h"
 #include "netmail/area_walk.h"
 #include "netmail/command_bodies.h"
@@ -69,7 +70,7 @@ bool Status(CommandContext& ctx) {
   return SayAdmAreas(ctx);
 }
 
-bool KTB(CommandContext& ctx) { return ctx.Say(JoinWithCr(ctx.run.bannerLines)); }
+bool KTB(CommandContext& ctx) { return ctx.Say(JoinWithCr(BannerLines())); }
 
 bool Areas(CommandContext& ctx) {
   return WalkAreas(ctx, [&ctx](const AreaRecord& a) {

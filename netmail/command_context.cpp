@@ -1,7 +1,7 @@
 #include "netmail/command_context.h"
 
 #include "config/config_files.h"
-#include "netmail/interpreter.h"
+#include "netmail/area_access.h"
 
 namespace ktb {
 
@@ -11,7 +11,7 @@ const std::string& CommandContext::Word(size_t i) const {
 }
 
 std::string CommandContext::ResolveAreaPath(std::string_view word) {
-  return ktb::ResolveAreaPath(run.config->areas(), word);
+  return ktb::ResolveAreaPath(run.config.areas(), word);
 }
 
 bool CommandContext::AreaAccess(const AreaRecord& area) const { return ktb::AreaAccess(user, area); }

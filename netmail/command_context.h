@@ -61,8 +61,8 @@ struct CommandContext {
 
   // Helpers for the bodies.
   bool Say(std::string_view line) { return report.ReportLine(line); }
-  ConfigFiles& config() { return *run.config; }
-  const FileAreaSettings& fileAreas() const { return run.fileAreas; }
+  ConfigFiles& config() { return run.config; }
+  const FileAreaSettings& fileAreas() const { return run.settings.fileAreas; }
   bool infoNetMode() const { return run.infoNetMode; }
   bool IsSysop() const { return user.flag == 'S'; }
   bool IsKindly() const { return user.flag == 'P'; }

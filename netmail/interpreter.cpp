@@ -11,10 +11,11 @@
 #include "config/text.h"
 #include "config/users.h"
 #include "msgbase/kludges.h"
+#include "netmail/argument_checks.h"
 #include "netmail/command_bodies.h"
 #include "platform/ascii.h"
-#include "run/console.h"
-#include "run/log.h"
+#include "log/console.h"
+#include "log/log.h"
 
 namespace ktb {
 
@@ -105,7 +106,7 @@ bool FromCompanionShell(const Message& m) {
 // and used as stored.
 void MarkShellUser(NetmailRun& run, UserRecord& user) {
   user.shellState = 'R';
-  UserList& users = run.config->users();
+  UserList& users = run.config.users();
   if (users.FindByLookups(std::string_view(user.name), std::string_view(user.address)) < 0) return;
   if (users.record().shellState == 'R') return;
   users.record().shellState = 'R';
@@ -196,7 +197,7 @@ LineOutcome LineInterpreter::Execute(std::string_view line, size_t& pos) {
     argumentText = words[0];
     words = SplitWords("Files " + words[0]);
   }
-  ConfigFiles& config = *run_.config;
+  ConfigFiles& config = run_.config;
 
   // Macros and texts are the sysop's; an InfoNet request only runs the built-in searches.
   if (!run_.infoNetMode) {
@@ -228,7 +229,7 @@ LineOutcome LineInterpreter::Execute(std::string_view line, size_t& pos) {
   CommandContext ctx = ContextFor(std::move(words), std::move(argumentText));
   if (IsDataBlockCommand(position)) ctx.dataBlock = TakeDataBlock(text_, pos);
   const CommandRecord& entry = config.commands().entry(position);
-  CheckResult checked = CheckCommandLine(entry, user_, ctx.words, config.areas(), run_.defaultZone);
+  CheckResult checked = CheckCommandLine(entry, user_, ctx.words, config.areas(), run_.settings.defaultZone);
   bool stop;
   if (checked.refusal != Refusal::kNone) {
     stop = Refused(checked, echo);
@@ -295,7 +296,7 @@ std::string MaskPasswords(std::string_view line) {
 }
 
 void ExecuteMessage(NetmailRun& run, UserRecord& user) {
-  const Message& m = run.work;
+  const Message& m = run.mail.work;
   ReportAddressee addressee;
   addressee.name = m.from;
   addressee.destination = m.orig;

@@ -1,19 +1,15 @@
 #include "netmail/netmail_run.h"
 
 #include "config/config_files.h"
-#include "config/general_config.h"
 
 namespace ktb {
 
-NetmailRun::NetmailRun() = default;
-
-void NetmailRun::ConnectReport() {
-  ReportSetup setup;
-  setup.general = config ? &config->general() : nullptr;
-  setup.base = &base;
-  setup.messageWritten = messageWritten;
-  setup.mainAddress = mainAddress;
-  report.Connect(setup);
-}
+NetmailRun::NetmailRun(ConfigFiles& config, const RunSettings& settings, RunMail& mail,
+                       std::vector<uint16_t>& messageList)
+    : config(config),
+      settings(settings),
+      mail(mail),
+      messageList(messageList),
+      report(config.general(), mail) {}
 
 }  // namespace ktb

@@ -21,8 +21,8 @@
 #include "netmail/robot_message.h"
 #include "platform/ascii.h"
 #include "platform/path.h"
-#include "run/console.h"
-#include "run/log.h"
+#include "log/console.h"
+#include "log/log.h"
 
 namespace ktb {
 
@@ -31,7 +31,7 @@ namespace {
 // The subject text that names an attached file.
 constexpr size_t kAttachSubjectMax = 71;
 
-const GeneralConfig& Settings(const NetmailRun& run) { return run.config->general().record(); }
+const GeneralConfig& Settings(const NetmailRun& run) { return run.config.general().record(); }
 
 // "KTB" or the AlterName (an empty AlterName names nobody).
 bool IsRobotName(const NetmailRun& run, std::string_view name) {
@@ -58,11 +58,11 @@ bool ReadAt(MessageBase& base, uint32_t index) {
 uint32_t FindResumePoint(NetmailRun& run) {
   const GeneralConfig& g = Settings(run);
   uint32_t start = 0;
-  const std::vector<uint32_t>& numbers = run.base.numbers();
+  const std::vector<uint32_t>& numbers = run.mail.netmail.numbers();
   for (size_t i = 0; i < numbers.size(); ++i) {
     if (numbers[i] != g.LastScanNumber) continue;
     const auto index = static_cast<uint32_t>(i + 1);
-    if (ReadAt(run.base, index) && EqualsNoCase(ScanIdentity(run.work), g.LastScanMark))
+    if (ReadAt(run.mail.netmail, index) && EqualsNoCase(ScanIdentity(run.mail.work), g.LastScanMark))
       start = index;
   }
   return start;
@@ -70,11 +70,11 @@ uint32_t FindResumePoint(NetmailRun& run) {
 
 // A file-attach message of another program: its first file goes into the attach list.
 void NoteAttach(NetmailRun& run, uint32_t index) {
-  if (!ReadAt(run.base, index)) return;
-  std::string path = Trimmed(std::string_view(run.work.subject).substr(0, kAttachSubjectMax));
+  if (!ReadAt(run.mail.netmail, index)) return;
+  std::string path = Trimmed(std::string_view(run.mail.work.subject).substr(0, kAttachSubjectMax));
   path = path.substr(0, path.find(' '));
   if (path.empty()) return;
-  AttachListAdd(run.attaches, run.work.dest, path, static_cast<int32_t>(FilesKilobytes(path)));
+  AttachListAdd(run.mail.attaches, run.mail.work.dest, path, static_cast<int32_t>(FilesKilobytes(path)));
 }
 
 bool IsOwnAddress(const std::vector<address>& own, const address& a) {
@@ -85,19 +85,19 @@ bool IsOwnAddress(const std::vector<address>& own, const address& a) {
 
 // Whether the message at the index is a command message for this node.
 bool IsCommandMessage(NetmailRun& run, uint32_t index, const std::vector<address>& own) {
-  if (!ReadAt(run.base, index)) return false;
-  const Message& m = run.work;
+  if (!ReadAt(run.mail.netmail, index)) return false;
+  const Message& m = run.mail.work;
   if (!IsRobotName(run, m.to) || HasAttribute(m.attributes, kMsgReceived)) return false;
   return IsOwnAddress(own, m.dest);
 }
 
 // The new resume point: the last message of the base, written after the message loop.
 void NoteScanMarker(NetmailRun& run) {
-  const uint16_t count = run.base.count();
-  if (count == 0 || !run.base.GoTo(count) || !run.base.ReadCurrent()) return;
+  const uint16_t count = run.mail.netmail.count();
+  if (count == 0 || !run.mail.netmail.GoTo(count) || !run.mail.netmail.ReadCurrent()) return;
   run.marker.pending = true;
-  run.marker.number = run.base.CurrentNumber();
-  run.marker.mark = ScanIdentity(run.work);
+  run.marker.number = run.mail.netmail.CurrentNumber();
+  run.marker.mark = ScanIdentity(run.mail.work);
 }
 
 // The scan's last progress line, with the final percentage: that of the base's last
@@ -137,12 +137,12 @@ bool ShouldDelete(const NetmailRun& run, const address& orig, const address& des
 // Deletes the message at the position when it is still the one executed: the base is
 // shared with tossers, which may have changed it meanwhile.
 bool DeleteExecuted(NetmailRun& run, uint32_t position, uint32_t number) {
-  if (!run.base.GoTo(position) || run.base.CurrentNumber() != number) {
+  if (!run.mail.netmail.GoTo(position) || run.mail.netmail.CurrentNumber() != number) {
     LogLine(FormatText("  !!! Msg #%lu not at position %lu any more: not deleted",
                        static_cast<unsigned long>(number), static_cast<unsigned long>(position)));
     return false;
   }
-  if (!run.base.DeleteCurrent()) {
+  if (!run.mail.netmail.DeleteCurrent()) {
     LogLine(FormatText("  !!! Error deleting msg #%lu", static_cast<unsigned long>(number)));
     return false;
   }
@@ -163,7 +163,7 @@ void ShowUserOnConsole(const UserRecord& user) {
 // The KINDLY sender: the KINDLY levels and limits, lowered to a listed user's own.
 void FillKindlyUser(NetmailRun& run, const address& sender, UserRecord& user) {
   const GeneralConfig& g = Settings(run);
-  const Message& m = run.work;
+  const Message& m = run.mail.work;
   user = UserRecord{};
   user.address = FormatAddress(sender, 4);
   user.name = m.from;
@@ -174,7 +174,7 @@ void FillKindlyUser(NetmailRun& run, const address& sender, UserRecord& user) {
   user.msgFlags = "N";
   user.maxMsg = static_cast<uint16_t>(g.PleaseMsgNum);
   user.maxKb = static_cast<int16_t>(g.PleaseKb);
-  UserList& users = run.config->users();
+  UserList& users = run.config.users();
   if (users.FindByLookups(Trimmed(m.from), user.address) < 0) return;
   const UserRecord& stored = users.record();
   user.clvl = std::min(user.clvl, stored.clvl);
@@ -193,38 +193,33 @@ bool WarnsNotListed(char warnMsg) { return warnMsg == 'A' || warnMsg == 'U'; }
 std::string ScanIdentity(const Message& m) { return MessageFingerprint(m); }
 
 std::vector<address> OwnAddresses(const NetmailRun& run) {
-  std::vector<address> own{run.mainAddress};
+  std::vector<address> own{run.mail.mainAddress};
   for (const std::string& alias : Settings(run).Alias) {
     address a;
-    if (!alias.empty() && ParseAddressWithZone(a, alias, run.defaultZone)) own.push_back(a);
+    if (!alias.empty() && ParseAddressWithZone(a, alias, run.settings.defaultZone)) own.push_back(a);
   }
   return own;
 }
 
 void OpenNetmail(NetmailRun& run) {
-  run.ConnectReport();
-  const char letter = AsciiUpper(Settings(run).MsgBase);
-  bool opened = false;
-  switch (MsgFormatFromLetter(letter)) {
-    case MsgFormat::kMsg:
-      opened = run.base.OpenMsg(run.netmailPath, run.work, kKindNet, kBaseCapacity);
-      break;
-    default:
-      // Hudson, Squish and JAM netmail bases are not part of this program yet.
-      FatalError(1, 13);
-  }
-  if (!opened) FatalError(2, 1);
+  const GeneralConfig& g = Settings(run);
+  if (!MessageBase::HasFormat(g.MsgBase)) FatalError(1, 13);
+  BaseLocation where;
+  where.letter = g.MsgBase;
+  where.path = run.settings.netmailPath;
+  where.board = g.Board;
+  if (!run.mail.netmail.Open(where, run.mail.work, kKindNet)) FatalError(2, 1);
 }
 
 int NetmailScan(NetmailRun& run) {
   const std::vector<address> own = OwnAddresses(run);
-  MessageBase& base = run.base;
+  MessageBase& base = run.mail.netmail;
   LogVerbose(FormatText("Scanning netmail.... (%d msgs)", static_cast<int>(base.count())));
-  base.SetDefaultZone(static_cast<uint16_t>(run.defaultZone));
+  base.SetDefaultZone(static_cast<uint16_t>(run.settings.defaultZone));
   const uint32_t start = FindResumePoint(run);
   ConsoleLine(kConsoleMain, "");
   const uint32_t count = base.count();
-  std::vector<uint16_t>& list = *run.messageList;
+  std::vector<uint16_t>& list = run.messageList;
   for (uint32_t p = start + 1; p <= count; ++p) {
     MessageSummary summary;
     if (!base.ReadSummary(p, summary)) continue;
@@ -243,7 +238,7 @@ int NetmailScan(NetmailRun& run) {
 
 void WriteScanMarker(NetmailRun& run) {
   if (!run.marker.pending) return;
-  GeneralList& general = run.config->general();
+  GeneralList& general = run.config.general();
   general.record().LastScanNumber = run.marker.number;
   general.record().LastScanMark = run.marker.mark;
   general.WriteRecord(0);
@@ -251,11 +246,11 @@ void WriteScanMarker(NetmailRun& run) {
 }
 
 void SendWarning(NetmailRun& run, int kind, const address& destination) {
-  const GeneralList& general = run.config->general();
+  const GeneralList& general = run.config.general();
   RobotMessage warning;
-  warning.to = run.work.from;
+  warning.to = run.mail.work.from;
   warning.destination = destination;
-  warning.replyTo = run.work.msgId;
+  warning.replyTo = run.mail.work.msgId;
   warning.subject = "KTB warning !!!";
   warning.attributes = kMsgPrivate | kMsgLocal;
   if (MsgAttrHas(general, 'K')) warning.attributes |= kMsgKillSent;
@@ -274,21 +269,17 @@ void SendWarning(NetmailRun& run, int kind, const address& destination) {
       warning.text = "Sorry, you're an UNDESIRED user on this system !";
       break;
   }
-  if (AppendRobotMessage(run.base, general, run.mainAddress, warning)) {
-    if (run.messageWritten) *run.messageWritten = true;
-  } else {
-    LogLine(" ! Error writing warning message");
-  }
+  if (!AppendRobotMessage(run.mail, general, warning)) LogLine(" ! Error writing warning message");
 }
 
 bool ClassifySender(NetmailRun& run, const address& sender, UserRecord& user) {
-  const Message& m = run.work;
+  const Message& m = run.mail.work;
   const GeneralConfig& g = Settings(run);
   if (EqualsNoCase(m.subject, g.EffectiveKindlyPwd())) {
     FillKindlyUser(run, sender, user);
     return true;
   }
-  UserList& users = run.config->users();
+  UserList& users = run.config.users();
   if (users.FindByLookups(Trimmed(m.from), FormatAddress(sender, 4)) < 0) {
     user = UserRecord{};
     user.flag = 'N';
@@ -308,10 +299,10 @@ bool ClassifySender(NetmailRun& run, const address& sender, UserRecord& user) {
 
 void MessageLoop(NetmailRun& run) {
   const GeneralConfig& g = Settings(run);
-  MessageBase& base = run.base;
-  Message& m = run.work;
+  MessageBase& base = run.mail.netmail;
+  Message& m = run.mail.work;
   uint32_t deleted = 0;
-  for (const uint16_t entry : *run.messageList) {
+  for (const uint16_t entry : run.messageList) {
     const uint32_t position = entry - deleted;
     if (!ReadAt(base, position)) {
       LogLine(FormatText("  !!! Error reading msg: %lu", static_cast<unsigned long>(position)));
@@ -334,8 +325,8 @@ void MessageLoop(NetmailRun& run) {
       continue;
     }
 
-    if (m.orig.zone < 1) m.orig.zone = static_cast<int16_t>(run.defaultZone);
-    if (m.dest.zone < 1) m.dest.zone = static_cast<int16_t>(run.defaultZone);
+    if (m.orig.zone < 1) m.orig.zone = static_cast<int16_t>(run.settings.defaultZone);
+    if (m.dest.zone < 1) m.dest.zone = static_cast<int16_t>(run.settings.defaultZone);
     m.orig.domain.clear();
     m.dest.domain.clear();
     const address orig = m.orig;  // the commands may reuse the work message
@@ -344,9 +335,9 @@ void MessageLoop(NetmailRun& run) {
     // A point writing from its fake net is checked as the point of the main address.
     address sender = m.orig;
     const long fakeNet = ParseLong(g.FakeNet);
-    const bool fakeNetUsed = fakeNet != 0 && m.orig.zone == run.defaultZone && m.orig.net == fakeNet;
+    const bool fakeNetUsed = fakeNet != 0 && m.orig.zone == run.settings.defaultZone && m.orig.net == fakeNet;
     if (fakeNetUsed) {
-      sender = run.mainAddress;
+      sender = run.mail.mainAddress;
       sender.point = m.orig.node;
     }
 
@@ -369,7 +360,7 @@ void MessageLoop(NetmailRun& run) {
       ExecuteMessage(run, user);
       // The run works in the node directory (relative paths of the configuration refer
       // to it); whatever a command did to the current directory ends with the message.
-      if (!run.programDir.empty()) ChangeDirectory(run.programDir);
+      if (!run.settings.programDir.empty()) ChangeDirectory(run.settings.programDir);
     }
 
     if (ShouldDelete(run, orig, dest, user) && DeleteExecuted(run, position, number)) ++deleted;

@@ -15,16 +15,16 @@
 
 namespace ktb {
 
-// Opens the netmail base by the first letter of MsgBase: M or O the *.MSG directory
-// MailPath. A letter whose format is not built: FatalError kind 1, number 13; an open
-// that fails: FatalError kind 2, number 1. Connects the report.
+// Opens the run's netmail base: the format of the letter MsgBase, at MailPath (and Board
+// for Hudson). A letter whose format this program does not have: FatalError kind 1,
+// number 13; an open that fails: FatalError kind 2, number 1.
 void OpenNetmail(NetmailRun& run);
 
 // The own addresses: the main address, then every Alias that parses (zone defaulted).
 std::vector<address> OwnAddresses(const NetmailRun& run);
 
 // Lists the messages to execute into run.messageList and notes the file attaches of
-// other programs in run.attaches. The new resume point is kept in run.marker; it is
+// other programs in run.mail.attaches. The new resume point is kept in run.marker; it is
 // written by WriteScanMarker. Returns the number of messages listed.
 int NetmailScan(NetmailRun& run);
 

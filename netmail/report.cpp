@@ -7,18 +7,12 @@
 #include "msgbase/attributes.h"
 #include "msgbase/kludges.h"
 #include "msgbase/message.h"
-#include "msgbase/message_base.h"
+#include "outbound/run_mail.h"
 #include "netmail/robot_message.h"
-#include "run/console.h"
-#include "run/log.h"
+#include "log/console.h"
+#include "log/log.h"
 
 namespace ktb {
-
-std::string ReportTitleLine(const GeneralList& general) {
-  const GeneralConfig& g = general.record();
-  return FormatText(" + KTB V%s (%s) of %s (%s) +", std::string(kVersionText).c_str(),
-                    g.Sysop.c_str(), g.Owner.c_str(), g.Address.c_str());
-}
 
 void Report::Reset() {
   addressee_ = ReportAddressee{};
@@ -58,7 +52,7 @@ bool Report::Finish() {
 
 std::string Report::Subject() {
   if (parts_ == 0) {
-    GeneralList& general = *setup_.general;
+    GeneralList& general = general_;
     ++general.record().ReportCount;
     general.WriteRecord(0);
     number_ = general.record().ReportCount;
@@ -71,7 +65,7 @@ uint16_t Report::Attributes() const {
   uint16_t unused = 0;
   // Only the crash and hold letters reach the attribute word.
   ParseMsgFlagLetters(addressee_.msgFlags, attributes, unused);
-  if (MsgAttrHas(*setup_.general, 'K')) attributes |= kMsgKillSent;
+  if (MsgAttrHas(general_, 'K')) attributes |= kMsgKillSent;
   return attributes;
 }
 
@@ -79,7 +73,7 @@ uint16_t Report::ExtFlags() const {
   uint16_t unused = 0;
   uint16_t extFlags = 0;
   ParseMsgFlagLetters(addressee_.msgFlags, unused, extFlags);
-  if (MsgAttrHas(*setup_.general, 'X')) extFlags |= kExtXma;
+  if (MsgAttrHas(general_, 'X')) extFlags |= kExtXma;
   return extFlags;
 }
 
@@ -89,7 +83,7 @@ bool Report::WriteReportPart() {
     text_.append(kReportEnd);
     text_.push_back('\r');
   }
-  if (!hasAddressee_ || setup_.general == nullptr || setup_.base == nullptr) {
+  if (!hasAddressee_) {
     // Nobody to send it to: a report of an activity that has no sender.
     text_.clear();
     return closed;
@@ -105,11 +99,8 @@ bool Report::WriteReportPart() {
   part.attributes = Attributes();
   part.extFlags = ExtFlags();
   part.text = std::move(text_);
-  if (!AppendRobotMessage(*setup_.base, *setup_.general, setup_.mainAddress, part)) {
+  if (!AppendRobotMessage(mail_, general_, part))
     LogLine(" ! Error writing report part: " + SanitizeLogText(subject));
-  } else if (setup_.messageWritten) {
-    *setup_.messageWritten = true;
-  }
   ++parts_;
   text_.clear();
   return closed;

@@ -18,7 +18,7 @@
 namespace ktb {
 
 class GeneralList;
-class MessageBase;
+struct RunMail;
 
 // A part is written as soon as the collected text passes this many characters.
 constexpr size_t kReportPartThreshold = 7500;
@@ -26,14 +26,6 @@ constexpr size_t kReportPartThreshold = 7500;
 inline constexpr std::string_view kReportContinue = ">>Continue";
 inline constexpr std::string_view kReportCutting = ">>Cutting!";
 inline constexpr std::string_view kReportEnd = ">>EndReport";
-
-// What the report borrows from the run for its whole life.
-struct ReportSetup {
-  GeneralList* general = nullptr;    // ReportCount, Sysop, Owner, Address, MsgAttr, LogLevel
-  MessageBase* base = nullptr;       // the netmail base the parts are appended to
-  bool* messageWritten = nullptr;    // the run's flag: a message was appended (Rescan)
-  address mainAddress;               // the parts' origin and MSGID address
-};
 
 // Who the report of the current message goes to, and the sender's limits.
 struct ReportAddressee {
@@ -46,10 +38,11 @@ struct ReportAddressee {
 
 class Report : public LineSink {
  public:
-  Report() = default;
-  explicit Report(const ReportSetup& setup) : setup_(setup) {}
-  // Where the parts go for the rest of the run.
-  void Connect(const ReportSetup& setup) { setup_ = setup; }
+  // general: ReportCount, Sysop, Owner, Address, MsgAttr. The parts go into the run's
+  // netmail base from the main address, and set its message-written flag.
+  Report(GeneralList& general, RunMail& mail) : general_(general), mail_(mail) {}
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
 
   // Empties the report for the next message: part counter 0, not cut, no text, and no
   // addressee (a report without one never writes a part: nothing goes astray when an
@@ -85,7 +78,8 @@ class Report : public LineSink {
   uint16_t Attributes() const;
   uint16_t ExtFlags() const;
 
-  ReportSetup setup_;
+  GeneralList& general_;
+  RunMail& mail_;
   ReportAddressee addressee_;
   bool hasAddressee_ = false;
   std::string text_;
@@ -93,9 +87,5 @@ class Report : public LineSink {
   bool cut_ = false;
   uint32_t number_ = 0;
 };
-
-// The title line of reports and warnings, without its line end:
-// " + KTB V3.10 (<Sysop>) of <Owner> (<Address>) +".
-std::string ReportTitleLine(const GeneralList& general);
 
 }  // namespace ktb

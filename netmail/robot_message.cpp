@@ -7,8 +7,8 @@
 #include "config/script.h"
 #include "msgbase/kludges.h"
 #include "msgbase/message.h"
-#include "msgbase/message_base.h"
-#include "netmail/report.h"
+#include "config/record_fields.h"
+#include "outbound/run_mail.h"
 
 namespace ktb {
 
@@ -26,8 +26,14 @@ bool MsgAttrHas(const GeneralList& general, char letter) {
   return general.record().MsgAttr.find(letter) != std::string::npos;
 }
 
-bool AppendRobotMessage(MessageBase& base, const GeneralList& general, const address& mainAddress,
-                        const RobotMessage& message) {
+std::string ReportTitleLine(const GeneralList& general) {
+  const GeneralConfig& g = general.record();
+  return FormatText(" + KTB V%s (%s) of %s (%s) +", std::string(kVersionText).c_str(),
+                    g.Sysop.c_str(), g.Owner.c_str(), g.Address.c_str());
+}
+
+bool AppendRobotMessage(RunMail& mail, const GeneralList& general, const RobotMessage& message) {
+  const address& mainAddress = mail.mainAddress;
   // Sized to the text: a long line never overruns the part.
   Message m(static_cast<uint32_t>(message.text.size()) + kTitleRoom);
   SetField(m.from, "KTB", kFromSize);
@@ -43,7 +49,9 @@ bool AppendRobotMessage(MessageBase& base, const GeneralList& general, const add
   SetField(m.tearLine, "KTB V" + std::string(kVersionText), kTearLineSize);
   AddLine(m, ReportTitleLine(general));
   m.text.append(message.text);
-  return base.AppendMessage(m);
+  if (!mail.netmail.AppendMessage(m)) return false;
+  mail.messageWritten = true;
+  return true;
 }
 
 }  // namespace ktb

@@ -11,7 +11,7 @@
 namespace ktb {
 
 class GeneralList;
-class MessageBase;
+struct RunMail;
 
 struct RobotMessage {
   std::string to;        // the sender name of the message being executed
@@ -23,9 +23,13 @@ struct RobotMessage {
   std::string text;      // lines ended by CR, after the title line
 };
 
-// Appends the message to the base. False when the base refuses it.
-bool AppendRobotMessage(MessageBase& base, const GeneralList& general, const address& mainAddress,
-                        const RobotMessage& message);
+// Appends the message to the run's netmail base, from the main address, and marks that a
+// message was written. False when the base refuses it.
+bool AppendRobotMessage(RunMail& mail, const GeneralList& general, const RobotMessage& message);
+
+// The title line of reports and warnings, without its line end:
+// " + KTB V3.10 (<Sysop>) of <Owner> (<Address>) +".
+std::string ReportTitleLine(const GeneralList& general);
 
 // MsgAttr holds the letter ('K' kill/sent, 'X' XMA).
 bool MsgAttrHas(const GeneralList& general, char letter);

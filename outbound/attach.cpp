@@ -13,7 +13,7 @@
 #include "msgbase/message_base.h"
 #include "platform/ascii.h"
 #include "platform/path.h"
-#include "run/log.h"
+#include "log/log.h"
 
 namespace ktb {
 namespace {
@@ -33,26 +33,26 @@ std::optional<std::string> RealPathOf(std::string_view fileName) {
 
 // True when the node already has that file on its way: in the outbound or queue with the
 // same flavour, or in an attach message of this run.
-bool AlreadyQueued(const AttachSetup& setup, const address& dest, const std::string& file,
+bool AlreadyQueued(const RunMail& mail, const address& dest, const std::string& file,
                    uint16_t attributes, uint16_t extFlags) {
-  if (setup.outboundKind == kOutboundBinkley &&
-      BinkleyOutbound(setup.outboundPath, setup.own, setup.busyWait)
+  if (mail.outboundKind == kOutboundBinkley &&
+      BinkleyOutbound(mail.outboundPath, mail.mainAddress, mail.busyWait)
           .IsQueued(dest, file, attributes, extFlags))
     return true;
-  if (setup.outboundKind == kOutboundDBridge &&
-      DBridgeOutbound(setup.outboundPath, setup.own).IsQueued(dest, file, attributes, extFlags))
+  if (mail.outboundKind == kOutboundDBridge &&
+      DBridgeOutbound(mail.outboundPath, mail.mainAddress).IsQueued(dest, file, attributes, extFlags))
     return true;
-  return setup.attaches != nullptr && AttachListContains(*setup.attaches, dest, file);
+  return AttachListContains(mail.attaches, dest, file);
 }
 
 // D'Bridge names a point's queue file by the point number alone, so only points of the
 // main address go into the queue. The origin must be that same boss, too: a point of an
 // AKA would be refused by the queue and never sent, so it goes by message.
-bool DBridgeTakes(const AttachSetup& setup, const address& dest, const address& origin) {
+bool DBridgeTakes(const RunMail& mail, const address& dest, const address& origin) {
   if (dest.point == 0) return true;
   address boss = dest;
   boss.point = 0;
-  return AddressEqual(boss, origin) && AddressEqual(boss, setup.own);
+  return AddressEqual(boss, origin) && AddressEqual(boss, mail.mainAddress);
 }
 
 AttachResult QueueDirect(Outbound& out, const char* failure, const address& dest,
@@ -62,7 +62,7 @@ AttachResult QueueDirect(Outbound& out, const char* failure, const address& dest
   return AttachResult::kQueueFailed;
 }
 
-AttachResult PostMessage(const AttachSetup& setup, const address& dest, const address& origin,
+AttachResult PostMessage(RunMail& mail, const address& dest, const address& origin,
                          std::string_view toName, const std::string& file, bool request,
                          uint16_t attributes, uint16_t extFlags) {
   // The subject names the file for the mailer's tools: cut, it would name another file.
@@ -71,12 +71,9 @@ AttachResult PostMessage(const AttachSetup& setup, const address& dest, const ad
                     : "} File name too long for a file-attach message !!!");
     return AttachResult::kRefused;
   }
-  if (setup.attaches != nullptr) {
-    const int64_t kb = FilesKilobytes(file);
-    AttachListAdd(*setup.attaches, dest, file,
-                  static_cast<int32_t>(std::min<int64_t>(kb, std::numeric_limits<int32_t>::max())));
-  }
-  if (setup.netmail == nullptr) return AttachResult::kMessageFailed;
+  const int64_t kb = FilesKilobytes(file);
+  AttachListAdd(mail.attaches, dest, file,
+                static_cast<int32_t>(std::min<int64_t>(kb, std::numeric_limits<int32_t>::max())));
   Message m(kShortTextCapacity);
   SetField(m.from, "KTB", kFromSize);
   SetField(m.to, toName, kToSize);
@@ -87,21 +84,21 @@ AttachResult PostMessage(const AttachSetup& setup, const address& dest, const ad
   m.extFlags = extFlags;
   SetField(m.tearLine, "KTB V" + std::string(kVersionText), kTearLineSize);
   m.date = DateStampNow();
-  if (!setup.netmail->AppendMessage(m)) return AttachResult::kMessageFailed;
-  if (setup.wroteNetmail != nullptr) *setup.wroteNetmail = true;
+  if (!mail.netmail.AppendMessage(m)) return AttachResult::kMessageFailed;
+  mail.messageWritten = true;
   return AttachResult::kMessageWritten;
 }
 
 }  // namespace
 
-AttachResult AttachOrRequest(const AttachSetup& setup, std::string_view destination,
+AttachResult AttachOrRequest(RunMail& mail, std::string_view destination,
                              std::string_view toName, std::string_view fileName,
                              uint16_t attributes, uint16_t extFlags, std::string_view origin) {
   // A zone-less origin takes the main zone, or the attach message would carry no INTL.
-  address from = setup.own;
-  if (!origin.empty()) ParseAddressWithZone(from, origin, setup.own.zone);
+  address from = mail.mainAddress;
+  if (!origin.empty()) ParseAddressWithZone(from, origin, mail.mainAddress.zone);
   address dest;
-  ParseAddressWithZone(dest, destination, setup.own.zone);
+  ParseAddressWithZone(dest, destination, mail.mainAddress.zone);
 
   const bool request = IsFileRequest(attributes);
   // Linux paths keep their spelling; only the name of a remote file is upper-cased.
@@ -125,25 +122,25 @@ AttachResult AttachOrRequest(const AttachSetup& setup, std::string_view destinat
       return AttachResult::kMissingFile;
     }
     file = std::move(*real);
-    if (AlreadyQueued(setup, dest, file, attributes, extFlags)) {
+    if (AlreadyQueued(mail, dest, file, attributes, extFlags)) {
       LogLine("} File-Attach msg already present - not duplicated");
       return AttachResult::kDuplicate;
     }
   }
 
-  if (setup.outboundKind == kOutboundBinkley) {
+  if (mail.outboundKind == kOutboundBinkley) {
     LogVerbose("] Using Binkley direct mode");
-    BinkleyOutbound out(setup.outboundPath, setup.own, setup.busyWait);
+    BinkleyOutbound out(mail.outboundPath, mail.mainAddress, mail.busyWait);
     return QueueDirect(out, "] ! Fast Binkley queue access ERROR !", dest, file, attributes,
                        extFlags);
   }
-  if (setup.outboundKind == kOutboundDBridge && DBridgeTakes(setup, dest, from)) {
+  if (mail.outboundKind == kOutboundDBridge && DBridgeTakes(mail, dest, from)) {
     LogVerbose("] Using D'Bridge direct mode");
-    DBridgeOutbound out(setup.outboundPath, setup.own);
+    DBridgeOutbound out(mail.outboundPath, mail.mainAddress);
     return QueueDirect(out, "] ! Fast D'Bridge queue access ERROR !", dest, file, attributes,
                        extFlags);
   }
-  return PostMessage(setup, dest, from, toName, file, request, attributes, extFlags);
+  return PostMessage(mail, dest, from, toName, file, request, attributes, extFlags);
 }
 
 }  // namespace ktb

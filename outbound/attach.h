@@ -8,28 +8,9 @@
 #include <string_view>
 
 #include "config/address.h"
-#include "config/address_list.h"
-#include "outbound/outbound.h"
+#include "outbound/run_mail.h"
 
 namespace ktb {
-
-class MessageBase;
-
-// Outbound kinds as start-up decides them.
-constexpr char kOutboundBinkley = 'B';
-constexpr char kOutboundDBridge = 'D';
-constexpr char kOutboundNone = 'N';
-
-// What the run decided at start-up and what it lends to every hand-over.
-struct AttachSetup {
-  char outboundKind = kOutboundNone;
-  std::string outboundPath;
-  address own;                      // the main address
-  AttachList* attaches = nullptr;   // the run's list of files attached by message
-  MessageBase* netmail = nullptr;   // the netmail base
-  bool* wroteNetmail = nullptr;     // set when a message was appended
-  BusyWait busyWait;                // for the mailer's busy flag on a node
-};
 
 enum class AttachResult {
   kQueued,          // written into the outbound or queue
@@ -42,10 +23,11 @@ enum class AttachResult {
 };
 
 // Hands one file to the mailer for the destination (address text, zone defaulting to the
-// main address's). attributes carry FIL for an attach or FRQ for a request (FIL wins) and
+// main address's), through the run's mail objects: the outbound or queue it names, or a
+// message appended to its netmail base (noted in its attach list). attributes carry FIL for an attach or FRQ for a request (FIL wins) and
 // the flavour bits; extFlags the extended flavour and kill/truncate bits. origin is the
 // sending address text; empty means the main address.
-AttachResult AttachOrRequest(const AttachSetup& setup, std::string_view destination,
+AttachResult AttachOrRequest(RunMail& mail, std::string_view destination,
                              std::string_view toName, std::string_view fileName,
                              uint16_t attributes, uint16_t extFlags,
                              std::string_view origin = {});

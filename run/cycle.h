@@ -2,6 +2,7 @@
 // quiet run in their fixed order, and the finish.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,15 @@ constexpr int kNodeLockWaitSeconds = 120;
 constexpr int kDividerRow = 12;
 constexpr int kDividerColumn = 30;
 
+// What a test build of ktb adds to a run (tests/hooked/): a wait of its own for the node
+// directory, and a step right after start-up. The shipped program passes none.
+struct RunHooks {
+  int lockWaitSeconds = -1;  // -1: kNodeLockWaitSeconds
+  std::function<void(RunState&)> afterStartUp;
+};
+
 // The whole program: argv[0] is the program, the rest its arguments.
-int KtbMain(int argc, char** argv);
+int KtbMain(int argc, char** argv, const RunHooks& hooks = {});
 
 // No argument: normal; exactly "/Q" in any case: quiet; anything else: utility.
 RunMode SelectMode(const std::vector<std::string>& args);
@@ -52,7 +60,8 @@ void ClearWorkDirectory(std::string_view workDir);
 // LogFile as it is when it holds a separator, otherwise in the node directory.
 std::string LogPathOf(std::string_view logFile, std::string_view programDir);
 
-// 'N', or 'B' with Binkley, or 'D' with DBridge (D'Bridge wins when both are set); a
+// kOutboundNone, or kOutboundBinkley with Binkley, or kOutboundDBridge with DBridge
+// (D'Bridge wins when both are set); a
 // setting of up to two characters ("*", "") is not used.
 char OutboundKindOf(std::string_view binkley, std::string_view dbridge, std::string& path);
 

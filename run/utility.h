@@ -23,8 +23,4 @@ void UtilityCommandLine(RunState& state, const std::vector<std::string>& args,
 // The usage lines, one per command line the program accepts.
 std::vector<std::string> UsageLines(const UtilityWords& words);
 
-// The start banner, four lines: the version line
-// "        Version 3.10 - Released on Dec 24 1994" framed by the title and notice lines.
-std::vector<std::string> BannerLines();
-
 }  // namespace ktb

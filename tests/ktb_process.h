@@ -47,8 +47,10 @@ struct KtbResult {
 class KtbProcess {
  public:
   // env: "NAME=VALUE" entries added to a cleaned environment (no KTB_HOME, no seams).
+  // program: the ktb with the test hooks unless another one is named.
   KtbProcess(const std::string& cwd, const std::vector<std::string>& args,
-             const std::vector<std::string>& env, const std::string& outputDir)
+             const std::vector<std::string>& env, const std::string& outputDir,
+             const std::string& program = KTB_BINARY)
       : outPath_(outputDir + "/out." + std::to_string(++Counter())),
         errPath_(outputDir + "/err." + std::to_string(Counter())) {
     pid_ = fork();
@@ -63,12 +65,12 @@ class KtbProcess {
     ClearKtbEnvironment();
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
-    std::string program = KTB_BINARY;
-    argv.push_back(program.data());
+    std::string name = program;
+    argv.push_back(name.data());
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(name.c_str(), argv.data());
     _exit(127);
   }
 

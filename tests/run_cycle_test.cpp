@@ -288,6 +288,18 @@ TEST(KtbRun, FatalErrorExitsWithItsKind) {
   }
 }
 
+TEST(KtbRun, TheShippedProgramHasNoTestHooks) {
+  Scratch s;
+  MakeNode(s);
+  const KtbResult r =
+      KtbProcess(s.node(), {"/Q"}, {"KTB_TEST_SEAM=fatal=3:13"}, s.root(), KTB_SHIPPED_BINARY).Wait();
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_FALSE(LogHas(s, "  !!! Unrecoverable error: Error reading msg ! Number: 13")) << Log(s);
+  EXPECT_TRUE(LogHas(s, "- Done!")) << Log(s);
+  // Not even the name of the hooks' variable is in the program.
+  EXPECT_EQ(ReadRaw(KTB_SHIPPED_BINARY).find("KTB_TEST_SEAM"), std::string::npos);
+}
+
 TEST(KtbRun, AFaultOfTheProgramEndsAsAnInternalError) {
   Scratch s;
   MakeNode(s);

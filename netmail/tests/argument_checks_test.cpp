@@ -7,6 +7,8 @@
 #include "config/commands.h"
 #include "config/config_files.h"
 #include "config/datestamp.h"
+#include "netmail/area_access.h"
+#include "netmail/argument_checks.h"
 #include "netmail/interpreter.h"
 #include "netmail/tests/robot_node.h"
 

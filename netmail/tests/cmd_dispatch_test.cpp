@@ -8,6 +8,8 @@
 #include "config/commands.h"
 #include "config/config_files.h"
 #include "netmail/command_bodies.h"
+#include "netmail/area_access.h"
+#include "netmail/argument_checks.h"
 #include "netmail/interpreter.h"
 #include "netmail/tests/cmd_node.h"
 

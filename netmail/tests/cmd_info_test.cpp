@@ -81,8 +81,6 @@ class InfoCommands : public ::testing::Test {
                                          CommandBytes("Dir", 50, 'N', 1, "W"),
                                      }));
     node_.Open();
-    node_.run().bannerLines = {"+-------+", "| KTB   |", "        Version 3.10 - Released on Dec 24 1994",
-                               "+-------+"};
   }
 
   Lines Run(bool (*body)(CommandContext&), UserRecord user) {
@@ -121,8 +119,10 @@ TEST_F(InfoCommands, KtbIsTheBannerAsOneLine) {
   Line line(node_.run(), u);
   line.Word("KTB");
   EXPECT_FALSE(cmd::KTB(line.ctx()));
+  const std::string rule(74, '-');
   EXPECT_EQ(node_.run().report.collected(),
-            "+-------+\r| KTB   |\r        Version 3.10 - Released on Dec 24 1994\r+-------+\r");
+            "+" + rule + "+\r  KTB - file-area robot and file-echo processor for FidoNet-style nodes\r"
+            "        Version 3.10 - Released on Dec 24 1994\r+" + rule + "+\r");
 }
 
 TEST_F(InfoCommands, AreasListsWhatEachUserMayUse) {

@@ -86,14 +86,18 @@ class CmdNode : public NodeDir {
   // Opens the record files (after the fixture wrote them) and makes the run state.
   NetmailRun& Open() {
     config_ = std::make_unique<ConfigFiles>();
-    run_ = std::make_unique<NetmailRun>();
-    run_->config = config_.get();
-    run_->programDir = path() + "/";
+    settings.programDir = path() + "/";
+    run_ = std::make_unique<NetmailRun>(*config_, settings, mail, messageList);
     return *run_;
   }
 
   NetmailRun& run() { return *run_; }
   ConfigFiles& config() { return *config_; }
+
+  // What the run lends the robot.
+  RunSettings settings;
+  RunMail mail;
+  std::vector<uint16_t> messageList;
 
  protected:
   // Drops the run state and the record files before a derived node lets go of what they use.

@@ -10,7 +10,7 @@
 #include "netmail/command_bodies.h"
 #include "netmail/interpreter.h"
 #include "netmail/tests/robot_node.h"
-#include "run/log.h"
+#include "log/log.h"
 
 namespace ktb::testing {
 namespace {
@@ -41,7 +41,7 @@ class LineLoop : public ::testing::Test {
   // Executes the lines as the text of a message from Ann; returns the report's lines
   // (all parts, without titles, tear lines and the empty line before them).
   Lines Execute(const Lines& lines, UserRecord user = Listed()) {
-    Message& m = node.run().work;
+    Message& m = node.run().mail.work;
     m.Clear();
     m.from = "Ann Example";
     m.to = "KTB";

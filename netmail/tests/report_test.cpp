@@ -186,8 +186,7 @@ TEST_F(ReportParts, TheLongestTitleAndKludgesAllReachThePart) {
   g.Owner = std::string(29, 'O');
   g.Address = "2:332/100.5@" + std::string(12, 'd');
   g.MsgAttr = "KX";
-  ParseAddress(node.run().mainAddress, "2:332/100.5@" + std::string(12, 'd'));
-  node.run().ConnectReport();
+  ParseAddress(node.run().mail.mainAddress, "2:332/100.5@" + std::string(12, 'd'));
   ReportAddressee to;
   to.name = "Ann Example";
   ParseAddress(to.destination, "2:332/200.3");
@@ -222,7 +221,7 @@ TEST_F(ReportParts, WithoutAddresseeNothingIsSent) {
 TEST_F(ReportParts, AFailedPartIsLogged) {
   Begin(1);
   report().ReportLine("lost");
-  node.run().base.Close();
+  node.run().mail.netmail.Close();
   report().Finish();
   EXPECT_NE(node.Log().find(" ! Error writing report part: KTB report message. (1/0)"), std::string::npos)
       << node.Log();

@@ -15,7 +15,7 @@
 #include "netmail/netmail_scan.h"
 #include "netmail/tests/cmd_node.h"
 #include "netmail/tests/stored_msg.h"
-#include "run/log.h"
+#include "log/log.h"
 
 namespace ktb::testing {
 
@@ -83,11 +83,9 @@ class RobotNode : public CmdNode {
     g.Owner = "TestNode";
     g.MsgBase = 'O';
     config().general().WriteRecord(0);
-    ParseAddress(run.mainAddress, "2:332/100");
-    run.defaultZone = 2;
-    run.netmailPath = *this / "netmail";
-    run.messageList = &messageList;
-    run.messageWritten = &messageWritten;
+    ParseAddress(mail.mainAddress, "2:332/100");
+    settings.defaultZone = 2;
+    settings.netmailPath = *this / "netmail";
     OpenNetmail(run);
     return run;
   }
@@ -95,8 +93,7 @@ class RobotNode : public CmdNode {
   std::map<int, StoredMsg> Messages() const { return ReadMsgDir(*this / "netmail"); }
   std::string Log() const { return Get("TEST.LOG"); }
 
-  std::vector<uint16_t> messageList;
-  bool messageWritten = false;
+  bool& messageWritten = mail.messageWritten;
 };
 
 }  // namespace ktb::testing

@@ -14,7 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/path.h"
 #include "platform/screen.h"
-#include "run/console.h"
+#include "log/console.h"
 
 namespace ktb::testing {
 namespace {
@@ -49,7 +49,7 @@ TEST_F(Scan, TheMarkerIsWrittenOnlyAfterTheMessageLoop) {
   MessageLoop(run);
   EXPECT_FALSE(run.marker.pending);
   EXPECT_EQ(StoredScanNumber(), 9u);
-  EXPECT_EQ(run.config->general().record().LastScanMark.size(), 24u);
+  EXPECT_EQ(run.config.general().record().LastScanMark.size(), 24u);
 }
 
 TEST_F(Scan, TheNodeDirectoryIsCurrentAgainAfterEachExecutedMessage) {
@@ -123,17 +123,17 @@ TEST_F(Scan, FileAttachesOfOtherProgramsGoIntoTheAttachList) {
   WriteMsg(node / "netmail", 5, own);
   NetmailRun& run = node.Open();
   EXPECT_EQ(NetmailScan(run), 0);
-  ASSERT_EQ(run.attaches.items.size(), 2u);
-  EXPECT_EQ(run.attaches.items[0].addr.node, 100);
-  EXPECT_EQ(run.attaches.items[0].kilobytes, 2);
-  EXPECT_TRUE(EqualsNoCase(run.attaches.items[0].name, node / "big.zip"));
-  EXPECT_EQ(run.attaches.items[1].addr.node, 300);
-  EXPECT_EQ(run.attaches.items[1].kilobytes, 0);
+  ASSERT_EQ(run.mail.attaches.items.size(), 2u);
+  EXPECT_EQ(run.mail.attaches.items[0].addr.node, 100);
+  EXPECT_EQ(run.mail.attaches.items[0].kilobytes, 2);
+  EXPECT_TRUE(EqualsNoCase(run.mail.attaches.items[0].name, node / "big.zip"));
+  EXPECT_EQ(run.mail.attaches.items[1].addr.node, 300);
+  EXPECT_EQ(run.mail.attaches.items[1].kilobytes, 0);
 }
 
 TEST_F(Scan, OwnAddressesAreTheMainAddressAndTheAliases) {
   NetmailRun& run = node.Open();
-  run.config->general().record().Alias = {"332/101", "", "not an address", "3:1/1", ""};
+  run.config.general().record().Alias = {"332/101", "", "not an address", "3:1/1", ""};
   const std::vector<address> own = OwnAddresses(run);
   ASSERT_EQ(own.size(), 3u);
   EXPECT_EQ(FormatAddress(own[0]), "2:332/100");

@@ -9,7 +9,7 @@
 #include "msgbase/message_base.h"
 #include "outbound/attach.h"
 #include "outbound/tests/outbound_fixture.h"
-#include "run/log.h"
+#include "log/log.h"
 
 namespace ktb {
 namespace {
@@ -58,23 +58,20 @@ class AttachTest : public ::testing::Test {
     file_ = scratch_ / "files/a.zip";
     SetLogPath(scratch_ / "KTB.LOG");
     SetLogLevel('V');
-    ASSERT_TRUE(netmail_.OpenMsg(scratch_ / "netmail", work_, kKindNet));
+    ASSERT_TRUE(mail_.netmail.OpenMsg(scratch_ / "netmail", mail_.work, kKindNet));
   }
   void TearDown() override {
-    netmail_.Close();
+    mail_.netmail.Close();
     SetLogPath("");
     SetLogLevel('N');
   }
 
   // A fresh run: its own list of attaches and its own "wrote netmail" flag.
-  AttachSetup Run(char kind) {
-    AttachSetup s;
+  RunMail& Run(char kind) {
+    RunMail& s = mail_;
     s.outboundKind = kind;
     s.outboundPath = kind == kOutboundDBridge ? scratch_ / "queue" : scratch_ / "out/outbound";
-    s.own = Addr(2, 332, 100);
-    s.attaches = &attaches_;
-    s.netmail = &netmail_;
-    s.wroteNetmail = &wrote_;
+    s.mainAddress = Addr(2, 332, 100);
     s.busyWait.attempts = 2;
     s.busyWait.pause = [](std::chrono::milliseconds) {};
     return s;
@@ -104,10 +101,9 @@ class AttachTest : public ::testing::Test {
 
   ScratchDir scratch_;
   std::string file_;
-  Message work_{kWorkTextCapacity};
-  MessageBase netmail_;
-  AttachList attaches_;
-  bool wrote_ = false;
+  RunMail mail_;
+  AttachList& attaches_ = mail_.attaches;
+  bool& wrote_ = mail_.messageWritten;
 };
 
 TEST_F(AttachTest, BinkleyAttachQueuesTheRealPathAndLogs) {

@@ -21,7 +21,7 @@
 #include "outbound/attach.h"
 #include "outbound/busy_flag.h"
 #include "outbound/tests/outbound_fixture.h"
-#include "run/log.h"
+#include "log/log.h"
 
 extern char** environ;
 
@@ -209,13 +209,11 @@ void RunInsideNamespace() {
   WriteRaw(file, content);
 
   SetLogPath(scratch / "KTB.LOG");
-  AttachList attaches;
-  AttachSetup setup;
-  setup.outboundKind = kOutboundBinkley;
-  setup.outboundPath = a.Outbound();
-  ParseAddress(setup.own, a.address);
-  setup.attaches = &attaches;
-  ASSERT_EQ(AttachOrRequest(setup, b.address, "Sysop", file, FIL | CRA, KFS), AttachResult::kQueued)
+  RunMail mail;
+  mail.outboundKind = kOutboundBinkley;
+  mail.outboundPath = a.Outbound();
+  ParseAddress(mail.mainAddress, a.address);
+  ASSERT_EQ(AttachOrRequest(mail, b.address, "Sysop", file, FIL | CRA, KFS), AttachResult::kQueued)
       << ReadRaw(scratch / "KTB.LOG");
   SetLogPath("");
   // 2:5020/2 is net 0x139c, node 0x0002; the flow line deletes the file once sent.

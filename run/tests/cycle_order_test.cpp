@@ -8,7 +8,7 @@
 
 #include "config/config_files.h"
 #include "run/cycle.h"
-#include "run/log.h"
+#include "log/log.h"
 #include "tests/support/scratch.h"
 
 namespace ktb {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/config_files.h"
-#include "run/log.h"
+#include "log/log.h"
 #include "run/run_state.h"
 #include "tests/support/scratch.h"
 #include "run/utility.h"

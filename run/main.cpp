@@ -12,8 +12,7 @@
 #include "platform/path.h"
 #include "platform/system.h"
 #include "run/cycle.h"
-#include "run/cycle/test_seams.h"
-#include "run/log.h"
+#include "log/log.h"
 #include "run/node_lock.h"
 #include "run/utility.h"
 
@@ -35,41 +34,41 @@ void RunUtility(RunState& state, const std::vector<std::string>& args) {
   state.config->general().ReadRecord(0);  // the utility may have changed the settings
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, const RunHooks& hooks) {
   std::printf("\nLOADING...\r");
   std::fflush(stdout);
-  const TestSeams seams = ReadTestSeams();
   RunState state;
+  RunSettings& settings = state.settings;
   state.mode = SelectMode(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  state.startDir = CurrentDirectory();
-  state.programDir = NodeDirectory();
-  if (!ChangeDirectory(state.programDir)) {
-    std::fprintf(stderr, "KTB: cannot work in the node directory %s\n", state.programDir.c_str());
+  settings.startDir = CurrentDirectory();
+  settings.programDir = NodeDirectory();
+  if (!ChangeDirectory(settings.programDir)) {
+    std::fprintf(stderr, "KTB: cannot work in the node directory %s\n", settings.programDir.c_str());
     return kExitNoNodeDirectory;
   }
-  const int wait = seams.lockWaitSeconds >= 0 ? seams.lockWaitSeconds : kNodeLockWaitSeconds;
-  NodeLock lock = NodeLock::Acquire(state.programDir, wait);
+  const int wait = hooks.lockWaitSeconds >= 0 ? hooks.lockWaitSeconds : kNodeLockWaitSeconds;
+  NodeLock lock = NodeLock::Acquire(settings.programDir, wait);
   if (lock.result() == NodeLock::Result::kNoLockFile) {
     std::fprintf(stderr, "KTB: cannot work in the node directory %s: %s cannot be opened (%s)\n",
-                 state.programDir.c_str(), std::string(kNodeLockName).c_str(),
+                 settings.programDir.c_str(), std::string(kNodeLockName).c_str(),
                  std::strerror(lock.error()));
     return kExitNoNodeDirectory;
   }
   if (lock.result() == NodeLock::Result::kBusy) {
     std::fprintf(stderr, "KTB: another KTB run keeps %s busy; gave up after %d seconds\n",
-                 state.programDir.c_str(), wait);
+                 settings.programDir.c_str(), wait);
     return kExitBusy;
   }
   StartUp(state);
-  ApplyTestSeams(seams, state);
+  if (hooks.afterStartUp) hooks.afterStartUp(state);
   if (state.mode == RunMode::kUtility) {
     RunUtility(state, std::vector<std::string>(argv + 1, argv + argc));
   } else {
     RunActivitiesInOrder(state, BuiltActivities());
     FinishRun(state);
   }
-  ClearWorkDirectory(state.workDir);
-  ChangeDirectory(state.startDir);
+  ClearWorkDirectory(settings.workDir);
+  ChangeDirectory(settings.startDir);
   state.config.reset();
   return kExitOk;
 }
@@ -84,9 +83,9 @@ std::string NodeDirectory() {
   return WithTrailingSeparator(dir);
 }
 
-int KtbMain(int argc, char** argv) {
+int KtbMain(int argc, char** argv, const RunHooks& hooks) {
   try {
-    return Run(argc, argv);
+    return Run(argc, argv, hooks);
   } catch (const std::bad_alloc&) {
     FatalError(0, 0);
   } catch (const std::exception&) {

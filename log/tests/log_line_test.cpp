@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/screen.h"
-#include "run/console.h"
-#include "run/log.h"
+#include "log/console.h"
+#include "log/log.h"
 #include "tests/support/scratch.h"
 
 namespace ktb {

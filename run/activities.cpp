@@ -7,8 +7,8 @@
 namespace ktb {
 
 struct NetmailRun;
-// run/cycle/netmail_activities.cpp: the netmail base, the scan and the message loop.
-std::shared_ptr<NetmailRun> AddNetmailActivities(RunActivities& activities);
+// run/netmail_activities.cpp: the netmail base, the scan and the message loop.
+std::shared_ptr<std::unique_ptr<NetmailRun>> AddNetmailActivities(RunActivities& activities);
 
 RunActivities BuiltActivities() {
   RunActivities activities;

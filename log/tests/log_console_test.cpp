@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/screen.h"
-#include "run/console.h"
-#include "run/log.h"
+#include "log/console.h"
+#include "log/log.h"
 
 namespace ktb {
 namespace {

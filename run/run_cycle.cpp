@@ -14,9 +14,9 @@
 #include "config/users.h"
 #include "platform/screen.h"
 #include "platform/system.h"
-#include "run/console.h"
+#include "log/console.h"
 #include "run/cycle.h"
-#include "run/log.h"
+#include "log/log.h"
 
 namespace ktb {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/system.h"
-#include "run/console.h"
-#include "run/log.h"
+#include "log/console.h"
+#include "log/log.h"
 
 namespace ktb {
 namespace {

@@ -1,5 +1,5 @@
 // LogLine and its settings.
-#include "run/log.h"
+#include "log/log.h"
 
 #include <cstdio>
 #include <string>

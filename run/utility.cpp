@@ -7,7 +7,7 @@
 #include "config/commands.h"
 #include "config/config_files.h"
 #include "config/record_fields.h"
-#include "run/log.h"
+#include "log/log.h"
 #include "run/run_state.h"
 
 namespace ktb {
@@ -18,7 +18,7 @@ void Say(const ScriptOutput& out, std::string_view text) {
 }
 
 // Messages of this mode go to the console and to the log.
-void Message(const ScriptOutput& out, std::string_view text) {
+void Announce(const ScriptOutput& out, std::string_view text) {
   if (out.console) {
     out.console(text);
     out.console("\n");
@@ -49,17 +49,6 @@ std::string UtilityLogLine(const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::vector<std::string> BannerLines() {
-  // Four lines: the version line framed by the title and notice lines.
-  return {
-      "+--------------------------------------------------------------------------+",
-      "  KTB - file-area robot and file-echo processor for FidoNet-style nodes",
-      FormatText("        Version %-4s - Released on %s", std::string(kVersionText).c_str(),
-                 "Dec 24 1994"),
-      "+--------------------------------------------------------------------------+",
-  };
-}
-
 std::vector<std::string> UsageLines(const UtilityWords& words) {
   std::vector<std::string> lines = {"Usage:", "KTB", "KTB /Q", "KTB CMDS"};
   if (words.track) lines.push_back("KTB TRACK");
@@ -86,7 +75,7 @@ void UtilityCommandLine(RunState& state, const std::vector<std::string>& args,
     ListCommands(files, out);
   } else if (word == "IMP" || word == "EXP") {
     if (args.size() < 2) {
-      Message(out, "Too few args !");
+      Announce(out, "Too few args !");
     } else if (word == "IMP") {
       ImportConfiguration(files, args[1], out);
       CompressConfiguration(files, out);

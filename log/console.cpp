@@ -1,12 +1,12 @@
 // The console windows of a run and the console that ConsoleLine writes to.
-#include "run/console.h"
+#include "log/console.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/system.h"
-#include "run/log.h"
+#include "log/log.h"
 
 namespace ktb {
 namespace {

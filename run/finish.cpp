@@ -6,12 +6,12 @@
 #include "config/general_config.h"
 #include "platform/path.h"
 #include "run/cycle.h"
-#include "run/log.h"
+#include "log/log.h"
 
 namespace ktb {
 
 bool CreateRescanSemaphore(const RunState& state, std::string_view rescan) {
-  if (!state.messageWritten || rescan.empty()) return false;
+  if (!state.mail.messageWritten || rescan.empty()) return false;
   if (PathKind(rescan) != 0) return false;  // a file or directory of that name is left alone
   return CreateAutoFile(ResolveForCreate(ToSlashes(rescan)));
 }

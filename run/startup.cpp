@@ -11,7 +11,7 @@
 #include "platform/path.h"
 #include "platform/system.h"
 #include "run/cycle.h"
-#include "run/log.h"
+#include "log/log.h"
 #include "run/utility.h"
 
 namespace ktb {
@@ -28,18 +28,19 @@ void OpenRecordFiles(RunState& state) {
 }
 
 void MakeWorkDirectory(RunState& state, const GeneralConfig& g) {
-  state.workDisk = ChooseWorkDisk(g.WorkDisk, state.programDir);
+  RunSettings& s = state.settings;
+  s.workDisk = ChooseWorkDisk(g.WorkDisk, s.programDir);
   // Only the replacement is made here; a configured WorkDisk is the sysop's to create.
-  if (state.workDisk != ToSlashes(g.WorkDisk)) MakeDirectory(state.workDisk);
-  state.workDir = WorkDirectoryOf(state.workDisk);
-  MakeDirectory(state.workDir);
+  if (s.workDisk != ToSlashes(g.WorkDisk)) MakeDirectory(s.workDisk);
+  s.workDir = WorkDirectoryOf(s.workDisk);
+  MakeDirectory(s.workDir);
 }
 
 void ParseMainAddress(RunState& state, const GeneralConfig& g) {
-  state.defaultZone = kInitialZone;
-  if (ParseAddressWithZone(state.mainAddress, g.Address, state.defaultZone) &&
-      state.mainAddress.zone != 0)
-    state.defaultZone = state.mainAddress.zone;
+  int& zone = state.settings.defaultZone;
+  address& main = state.mail.mainAddress;
+  zone = kInitialZone;
+  if (ParseAddressWithZone(main, g.Address, zone) && main.zone != 0) zone = main.zone;
 }
 
 void PrintBanner(const GeneralConfig& g) {
@@ -55,10 +56,10 @@ void PrintBanner(const GeneralConfig& g) {
 // must not use up the day's reindexing, InfoNet and AutoPack.
 void DecideNewDay(RunState& state) {
   GeneralList& general = state.config->general();
-  state.today = DateStampNow();
-  state.newDay = IsNewDay(general.record().LastRun, state.today);
+  const DateStamp& today = state.settings.today = DateStampNow();
+  state.newDay = IsNewDay(general.record().LastRun, today);
   if (state.mode == RunMode::kUtility) return;
-  general.record().LastRun = state.today;
+  general.record().LastRun = today;
   general.WriteRecord(0);
 }
 
@@ -81,14 +82,14 @@ bool IsNewDay(const DateStamp& lastRun, const DateStamp& today) {
 }
 
 char OutboundKindOf(std::string_view binkley, std::string_view dbridge, std::string& path) {
-  char kind = 'N';
+  char kind = kOutboundNone;
   path.clear();
   if (binkley.size() > 2) {
-    kind = 'B';
+    kind = kOutboundBinkley;
     path = ToSlashes(binkley);
   }
   if (dbridge.size() > 2) {
-    kind = 'D';
+    kind = kOutboundDBridge;
     path = ToSlashes(dbridge);
   }
   return kind;
@@ -98,15 +99,16 @@ void StartUp(RunState& state) {
   OpenRecordFiles(state);
   const GeneralConfig& g = state.config->general().record();
   MakeWorkDirectory(state, g);
-  state.logPath = LogPathOf(g.LogFile, state.programDir);
-  SetLogPath(state.logPath);
+  RunSettings& s = state.settings;
+  s.logPath = LogPathOf(g.LogFile, s.programDir);
+  SetLogPath(s.logPath);
   SetLogLevel(g.LogLevel);
   ParseMainAddress(state, g);
-  state.netmailPath = StripTrailingSeparators(ToSlashes(g.MailPath));
+  s.netmailPath = StripTrailingSeparators(ToSlashes(g.MailPath));
   PrintBanner(g);
-  state.outboundKind = OutboundKindOf(g.Binkley, g.DBridge, state.outboundPath);
-  state.fileAreas.listName = g.LstName;
-  state.fileAreas.style =
+  state.mail.outboundKind = OutboundKindOf(g.Binkley, g.DBridge, state.mail.outboundPath);
+  s.fileAreas.listName = g.LstName;
+  s.fileAreas.style =
       DeriveDescriptionStyle(g.AddCounter, g.DCountForm, g.FBBSType, g.FBBSIndent);
   state.quiet = state.mode == RunMode::kQuiet;
   DecideNewDay(state);

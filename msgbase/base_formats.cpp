@@ -1,0 +1,32 @@
+// The factory of the storage formats: one line per format this program has.
+#include <memory>
+
+#include "msgbase/base_format.h"
+
+namespace ktb {
+
+// Each maker lives in its format's source file.
+std::unique_ptr<BaseFormat> MakeMsgFidoFormat(BaseState& state);
+
+namespace {
+
+using FormatMaker = std::unique_ptr<BaseFormat> (*)(BaseState&);
+
+struct FormatEntry {
+  MsgFormat format;
+  FormatMaker make;
+};
+
+constexpr FormatEntry kFormats[] = {
+    {MsgFormat::kMsg, &MakeMsgFidoFormat},
+};
+
+}  // namespace
+
+std::unique_ptr<BaseFormat> MakeBaseFormat(MsgFormat format, BaseState& state) {
+  for (const FormatEntry& f : kFormats)
+    if (f.format == format) return f.make(state);
+  return nullptr;
+}
+
+}  // namespace ktb

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "netmail/tests/stored_msg.h"
+#include "tests/support/stored_msg.h"
 #include "tests/ktb_process.h"
 #include "tests/support/scratch.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/tests/node_dir.h"
+#include "tests/support/record_bytes.h"
 
 namespace ktb {
 namespace {

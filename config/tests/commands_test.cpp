@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "config/tests/node_dir.h"
+#include "tests/support/record_bytes.h"
 
 namespace ktb {
 namespace {

@@ -7,7 +7,7 @@
 #include "config/announcements.h"
 #include "config/infonet_areas.h"
 #include "config/macros.h"
-#include "config/tests/node_dir.h"
+#include "tests/support/record_bytes.h"
 #include "config/texts.h"
 
 namespace ktb {

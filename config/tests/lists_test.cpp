@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "address_testing.h"
+#include "tests/support/addresses.h"
 
 namespace ktb {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "address_testing.h"
+#include "tests/support/addresses.h"
 
 namespace ktb {
 namespace {

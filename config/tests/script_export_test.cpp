@@ -7,7 +7,7 @@
 
 #include "config/config_files.h"
 #include "config/script.h"
-#include "config/tests/node_dir.h"
+#include "tests/support/record_bytes.h"
 #include "config/tests/script_output.h"
 #include "platform/textfile.h"
 

@@ -12,7 +12,7 @@
 #include "config/infonet_areas.h"
 #include "config/macros.h"
 #include "config/script.h"
-#include "config/tests/node_dir.h"
+#include "tests/support/record_bytes.h"
 #include "config/tests/script_output.h"
 #include "config/texts.h"
 #include "config/users.h"

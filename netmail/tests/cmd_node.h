@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/config_files.h"
-#include "config/tests/node_dir.h"
+#include "tests/support/record_bytes.h"
 #include "config/users.h"
 #include "netmail/command_context.h"
 #include "netmail/netmail_run.h"

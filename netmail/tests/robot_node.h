@@ -14,7 +14,7 @@
 #include "netmail/netmail_run.h"
 #include "netmail/netmail_scan.h"
 #include "netmail/tests/cmd_node.h"
-#include "netmail/tests/stored_msg.h"
+#include "tests/support/stored_msg.h"
 #include "log/log.h"
 
 namespace ktb::testing {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "config/tests/address_testing.h"
+#include "tests/support/addresses.h"
 #include "tests/support/scratch.h"
 
 namespace ktb::testing {

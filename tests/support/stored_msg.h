@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/tests/node_dir.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/scratch.h"
 
 namespace ktb::testing {

@@ -5,6 +5,7 @@
 
 #include "config/address.h"
 #include "platform/ascii.h"
+#include "platform/clock.h"
 #include "platform/dir.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -137,7 +138,7 @@ std::string NewTicName(std::string_view addressText, int defaultZone, std::strin
     int zone = 0, net = 0, node = 0, point = 0;
     ScanAddressParts(addressText, defaultZone, zone, net, node, point);
     uint32_t x = static_cast<uint16_t>(zone ^ net ^ node ^ point);
-    counter = static_cast<uint32_t>(std::time(nullptr)) ^ (x << 16);
+    counter = static_cast<uint32_t>(Now()) ^ (x << 16);
     seeded = true;
   } else {
     ++counter;

@@ -125,13 +125,6 @@ TextField AliasField(int slot) {
                    L::kAlias.width};
 }
 
-std::string_view TrimSpaceChars(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 bool IsAddressText(std::string_view text, int defaultZone) {
   int zone = 0, net = 0, node = 0, point = 0;
   return ScanAddressParts(text, defaultZone, zone, net, node, point) != 0;
@@ -342,11 +335,11 @@ int FindSetting(std::string_view keyword) {
 }
 
 int ApplySetting(GeneralConfig& config, std::string_view line, int defaultZone) {
-  const std::string_view text = TrimSpaceChars(line);
+  const std::string_view text = TrimSpace(line);
   const size_t space = text.find(' ');
   const std::string_view keyword = text.substr(0, space);
   const std::string_view value =
-      space == std::string_view::npos ? std::string_view() : TrimSpaceChars(text.substr(space));
+      space == std::string_view::npos ? std::string_view() : TrimSpace(text.substr(space));
   const int position = FindSetting(keyword);
   if (position < 0) return -3;
   const SettingInfo& s = kSettings[position];

@@ -3,21 +3,8 @@
 #include <chrono>
 #include <random>
 
-#include "platform/ascii.h"
 
 namespace ktb {
-
-void ParseMsgFlagLetters(std::string_view letters, uint16_t& attributes, uint16_t& extra) {
-  for (char c : letters) {
-    switch (AsciiUpper(c)) {
-      case 'C': attributes |= kAttrCrash; break;
-      case 'H': attributes |= kAttrHold; break;
-      case 'D': extra |= kExtraDirect; break;
-      case 'I': extra |= kExtraImmediate; break;
-      default: break;
-    }
-  }
-}
 
 int RandomBelow(int n) {
   static std::minstd_rand generator(

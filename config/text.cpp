@@ -41,6 +41,12 @@ int SplitFields(std::string text, char separator, std::vector<std::string>& fiel
   return static_cast<int>(fields.size());
 }
 
+std::string_view TrimSpace(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 size_t TrimTrailingSpaces(std::string& text) {
   size_t n = text.size();
   while (n > 1 && text[n - 1] == ' ') --n;

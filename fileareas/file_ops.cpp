@@ -1,11 +1,5 @@
 #include "fileareas/file_ops.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,14 +8,12 @@
 #include "fileareas/dir_list.h"
 #include "platform/ascii.h"
 #include "platform/file.h"
+#include "platform/file_copy.h"
 #include "platform/path.h"
 
 namespace ktb {
 
 namespace {
-
-constexpr size_t kCopyBuffer = 1 << 20;
-constexpr size_t kCopyChunk = 1 << 30;  // per copy_file_range call
 
 // Says a progress line unless quiet; true when the report is full.
 bool Say(LineSink* report, unsigned flags, const std::string& line) {
@@ -29,64 +21,13 @@ bool Say(LineSink* report, unsigned flags, const std::string& line) {
   return report->Line(line);
 }
 
-// Errors of the kernel copy that the plain loop may get around (another file system,
-// a kernel or file system without the call).
-bool KernelCopyUnsupported(int err) {
-  return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF ||
-         err == ETXTBSY || err == EIO;
-}
-
-bool IsTargetFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
-
-// Copies from the descriptors' current offsets to the end: in the kernel where it can,
-// otherwise through a large buffer. 0, -4 (read) or -5 (write).
-int CopyContents(int in, int out) {
-  ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: its failure changes nothing
-  for (;;) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0);
-    if (n == 0) return 0;
-    if (n > 0) continue;
-    if (errno == EINTR) continue;
-    if (IsTargetFull(errno)) return kFileOpWriteError;
-    if (KernelCopyUnsupported(errno)) break;
-    return kFileOpReadError;
+int CopyResultCode(CopyDataResult r) {
+  switch (r) {
+    case CopyDataResult::kCopied: return 0;
+    case CopyDataResult::kReadError: return kFileOpReadError;
+    case CopyDataResult::kWriteError: return kFileOpWriteError;
   }
-  std::vector<char> buf;
-  try {
-    buf.resize(kCopyBuffer);
-  } catch (const std::bad_alloc&) {
-    return kFileOpWriteError;  // no buffer: the target cannot be written
-  }
-  for (;;) {
-    const ssize_t r = ::read(in, buf.data(), buf.size());
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return kFileOpReadError;
-    }
-    if (r == 0) return 0;
-    size_t done = 0;
-    while (done < static_cast<size_t>(r)) {
-      const ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(r) - done);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return kFileOpWriteError;
-      }
-      done += static_cast<size_t>(w);
-    }
-  }
-}
-
-// The destination's date and time become the source's, to the nanosecond.
-bool CopyModificationTime(int out, const struct stat& src) {
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1] = src.st_mtim;
-  return ::futimens(out, times) == 0;
-}
-
-bool SameIdentity(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return kFileOpWriteError;
 }
 
 // The entries a pattern names that are files. A wildcard pattern never takes the area's
@@ -144,19 +85,16 @@ int CopyFile(std::string_view source, std::string_view destination) {
   if (ToSlashes(source) == ToSlashes(destination)) return kCopySameFile;
   if (HasWildcard(source) || HasWildcard(destination)) return kFileOpWildcards;
   File in = File::Open(source, OpenMode::kRead);
-  struct stat srcStat;
-  if (!in || ::fstat(in.fd(), &srcStat) != 0 || !S_ISREG(srcStat.st_mode)) return kFileOpNotFound;
+  if (!in || !IsRegularFile(in)) return kFileOpNotFound;
   // Opened without truncating, so a destination that is the source itself under another
   // name (case variant, link) is recognised before anything is lost.
   File out = File::Open(destination, OpenMode::kCreate);
   if (!out) return kFileOpCannotCreate;
-  struct stat dstStat;
-  if (::fstat(out.fd(), &dstStat) != 0) return kFileOpCannotCreate;
-  if (SameIdentity(srcStat, dstStat)) return kCopySameFile;
+  if (SameOpenFile(in, out)) return kCopySameFile;
   // Only a plain file is overwritten (and removed again when the copy fails).
-  if (!S_ISREG(dstStat.st_mode)) return kFileOpCannotCreate;
-  int rc = out.Truncate(0) ? CopyContents(in.fd(), out.fd()) : kFileOpWriteError;
-  if (rc == 0 && !CopyModificationTime(out.fd(), srcStat)) rc = kFileOpWriteError;
+  if (!IsRegularFile(out)) return kFileOpCannotCreate;
+  int rc = out.Truncate(0) ? CopyResultCode(CopyFileData(in, out)) : kFileOpWriteError;
+  if (rc == 0 && !CopyModificationTime(in, out)) rc = kFileOpWriteError;
   const std::string written = out.path();
   out.Close();
   if (rc != 0) RemoveFile(written);

@@ -10,21 +10,15 @@
 namespace ktb {
 namespace {
 
-// The log's settings for the run: its path, its level and the clock of its stamps.
+// The log's settings for the run: its path and its level.
 struct LogSettings {
   std::string path;
   char level = 'N';
-  LogClock clock = nullptr;
 };
 
 LogSettings& Settings() {
   static LogSettings settings;
   return settings;
-}
-
-std::tm Now() {
-  LogClock clock = Settings().clock;
-  return clock ? clock() : LocalNow();
 }
 
 // Appends one whole entry with a single write, so that a line is never split.
@@ -40,7 +34,6 @@ void SetLogPath(std::string path) { Settings().path = std::move(path); }
 const std::string& LogPath() { return Settings().path; }
 void SetLogLevel(char level) { Settings().level = level; }
 bool LogVerboseOn() { return Settings().level == 'V' || Settings().level == 'v'; }
-void SetLogClock(LogClock clock) { Settings().clock = clock; }
 
 std::string FormatLogStamp(const std::tm& tm) {
   char stamp[48];
@@ -66,7 +59,7 @@ void LogLine(std::string_view text) {
   if (path.empty()) return;
   std::string entry;
   if (clean[0] == '+') entry += '\n';  // every run starts after an empty line
-  entry += FormatLogStamp(Now());
+  entry += FormatLogStamp(LocalNow());
   entry += clean;
   entry += '\n';
   AppendToLogFile(path, entry);

@@ -38,8 +38,5 @@ std::string FormatLogStamp(const std::tm& tm);
 // subject, a name) must not be able to start a forged log line.
 std::string SanitizeLogText(std::string_view text);
 
-// The clock of the stamps; nullptr restores the local time of day. Tests fix it.
-using LogClock = std::tm (*)();
-void SetLogClock(LogClock clock);
 
 }  // namespace ktb

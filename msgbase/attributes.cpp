@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "msgbase/message.h"
+#include "platform/ascii.h"
 
 namespace ktb {
 
@@ -34,6 +35,18 @@ void MatchFlag(std::string_view word, uint16_t& attributes, uint16_t& extFlags) 
 }
 
 }  // namespace
+
+void ParseMsgFlagLetters(std::string_view letters, uint16_t& attributes, uint16_t& extFlags) {
+  for (char c : letters) {
+    switch (AsciiUpper(c)) {
+      case 'C': attributes |= kMsgCrash; break;
+      case 'H': attributes |= kMsgHold; break;
+      case 'D': extFlags |= kExtDirect; break;
+      case 'I': extFlags |= kExtImmediate; break;
+      default: break;
+    }
+  }
+}
 
 void ParseFlags(std::string_view value, uint16_t& attributes, uint16_t& extFlags) {
   size_t pos = 0;

@@ -43,6 +43,11 @@ constexpr size_t kFlagNameCount = 26;
 constexpr size_t kFirstExtendedFlag = 16;
 extern const std::array<std::string_view, kFlagNameCount> kFlagNames;
 
+// A user's MsgFlags letters: "C" crash, "H" hold (attributes); "D" direct, "I" immediate
+// (extended flags), in either case; other letters set nothing. Bits are added to the
+// values given.
+void ParseMsgFlagLetters(std::string_view letters, uint16_t& attributes, uint16_t& extFlags);
+
 // The value of a FLAGS kludge (the text after "FLAGS "): sets the bits it names and
 // keeps the others.
 void ParseFlags(std::string_view value, uint16_t& attributes, uint16_t& extFlags);

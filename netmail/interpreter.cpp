@@ -35,12 +35,6 @@ bool IsCommentLine(std::string_view line) {
   return first == ';' || first == '*' || first < 32;
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool EndsMessage(std::string_view trimmed) {
   return StartsWithNoCase(trimmed, "---") || EqualsNoCase(trimmed, "END");
 }
@@ -184,7 +178,7 @@ LineOutcome LineInterpreter::Execute(std::string_view line, size_t& pos) {
   if (!run_.infoNetMode) out.stop = Say(echo);
   out.end = out.stop;
 
-  const std::string_view trimmed = Trim(line);
+  const std::string_view trimmed = TrimSpace(line);
   if (EndsMessage(trimmed)) {
     if (!run_.infoNetMode) out.stop = Say("Done!") || out.stop;
     out.end = true;

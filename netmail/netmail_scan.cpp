@@ -42,11 +42,7 @@ bool IsRobotName(const NetmailRun& run, std::string_view name) {
 
 bool HasAttribute(uint16_t attributes, uint16_t bit) { return (attributes & bit) != 0; }
 
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
+std::string Trimmed(std::string_view text) { return std::string(TrimSpace(text)); }
 
 // Reads the message at the index into the work message; false when it cannot be read
 // (a *.MSG base that moved on to another message counts as a failure).

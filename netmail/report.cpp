@@ -1,7 +1,6 @@
 #include "netmail/report.h"
 
 #include "config/general_config.h"
-#include "config/misc.h"
 #include "config/record_fields.h"
 #include "config/script.h"
 #include "msgbase/attributes.h"

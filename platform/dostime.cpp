@@ -1,5 +1,7 @@
 #include "platform/dostime.h"
 
+#include "platform/clock.h"
+
 namespace ktb {
 
 namespace {
@@ -18,7 +20,7 @@ std::tm LocalTime(std::time_t t) {
   return tm;
 }
 
-std::tm LocalNow() { return LocalTime(std::time(nullptr)); }
+std::tm LocalNow() { return LocalTime(Now()); }
 
 uint16_t PackDosDate(const std::tm& tm) {
   int year = tm.tm_year + 1900;

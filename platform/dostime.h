@@ -9,7 +9,7 @@ namespace ktb {
 
 // Local broken-down time of a time_t (localtime_r).
 std::tm LocalTime(std::time_t t);
-// The current time as local broken-down time.
+// The current time (the run's clock, clock.h) as local broken-down time.
 std::tm LocalNow();
 
 // Packs local broken-down time; the year is kept within 1980..2107.

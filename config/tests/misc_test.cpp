@@ -7,36 +7,6 @@
 namespace ktb {
 namespace {
 
-TEST(ParseMsgFlagLetters, Table) {
-  struct Case {
-    const char* letters;
-    uint16_t attributes, extra;
-  };
-  const Case cases[] = {
-      {"", 0, 0},
-      {"C", kAttrCrash, 0},
-      {"h", kAttrHold, 0},
-      {"d", 0, kExtraDirect},
-      {"I", 0, kExtraImmediate},
-      {"N", 0, 0},
-      {"cHdI", kAttrCrash | kAttrHold, kExtraDirect | kExtraImmediate},
-      {"XYZ", 0, 0},
-  };
-  for (const Case& c : cases) {
-    uint16_t attributes = 0, extra = 0;
-    ParseMsgFlagLetters(c.letters, attributes, extra);
-    EXPECT_EQ(attributes, c.attributes) << c.letters;
-    EXPECT_EQ(extra, c.extra) << c.letters;
-  }
-}
-
-TEST(ParseMsgFlagLetters, AddsToBitsAlreadySet) {
-  uint16_t attributes = 0x0100, extra = 0x8000;
-  ParseMsgFlagLetters("C", attributes, extra);
-  EXPECT_EQ(attributes, 0x0100 | kAttrCrash);
-  EXPECT_EQ(extra, 0x8000);
-}
-
 TEST(RandomBelow, StaysInRange) {
   std::set<int> seen;
   for (int i = 0; i < 2000; ++i) {

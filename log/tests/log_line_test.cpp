@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/clock.h"
+#include "platform/dostime.h"
 #include "platform/screen.h"
 #include "log/console.h"
 #include "log/log.h"
@@ -14,7 +16,7 @@ namespace {
 using testing::ReadRaw;
 using testing::ScratchDir;
 
-std::tm FixedTime() {
+std::time_t FixedTime() {
   std::tm tm{};
   tm.tm_mday = 5;
   tm.tm_mon = 2;  // March
@@ -22,19 +24,20 @@ std::tm FixedTime() {
   tm.tm_hour = 7;
   tm.tm_min = 8;
   tm.tm_sec = 9;
-  return tm;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
 }
 
 class LogLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLogClock(&FixedTime);
+    SetClock(&FixedTime);
     SetLogLevel('N');
     SetLogPath(dir.path() + "/KTB.LOG");
   }
   void TearDown() override {
     CloseConsole(false);
-    SetLogClock(nullptr);
+    SetClock(nullptr);
     SetLogPath("");
     SetLogLevel('N');
   }
@@ -43,7 +46,7 @@ class LogLineTest : public ::testing::Test {
 };
 
 TEST_F(LogLineTest, StampIsDayMonthYearHourMinuteSecondAndTwoBlanks) {
-  EXPECT_EQ(FormatLogStamp(FixedTime()), "05/03/2024 07:08.09  ");
+  EXPECT_EQ(FormatLogStamp(LocalTime(FixedTime())), "05/03/2024 07:08.09  ");
   LogLine("Daily reindexing...");
   EXPECT_EQ(Log(), "05/03/2024 07:08.09  Daily reindexing...\n");
 }
@@ -130,7 +133,7 @@ TEST_P(FatalErrorExit, LogsTheLineAndExitsWithTheKind) {
   const std::string log = dir.path() + "/KTB.LOG";
   EXPECT_EXIT(
       {
-        SetLogClock(&FixedTime);
+        SetClock(&FixedTime);
         SetLogPath(log);
         FatalError(kind, 13);
       },

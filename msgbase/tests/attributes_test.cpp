@@ -70,6 +70,36 @@ struct HudsonWriteCase {
   uint16_t hudson;
 };
 
+TEST(ParseMsgFlagLetters, Table) {
+  struct Case {
+    const char* letters;
+    uint16_t attributes, extra;
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"C", kMsgCrash, 0},
+      {"h", kMsgHold, 0},
+      {"d", 0, kExtDirect},
+      {"I", 0, kExtImmediate},
+      {"N", 0, 0},
+      {"cHdI", kMsgCrash | kMsgHold, kExtDirect | kExtImmediate},
+      {"XYZ", 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint16_t attributes = 0, extra = 0;
+    ParseMsgFlagLetters(c.letters, attributes, extra);
+    EXPECT_EQ(attributes, c.attributes) << c.letters;
+    EXPECT_EQ(extra, c.extra) << c.letters;
+  }
+}
+
+TEST(ParseMsgFlagLetters, AddsToBitsAlreadySet) {
+  uint16_t attributes = 0x0100, extra = 0x8000;
+  ParseMsgFlagLetters("C", attributes, extra);
+  EXPECT_EQ(attributes, 0x0100 | kMsgCrash);
+  EXPECT_EQ(extra, 0x8000);
+}
+
 TEST(HudsonAttributes, WriteMapsEachBitAndTheExportMarks) {
   const HudsonWriteCase cases[] = {
       {0, kKindNet, kHudsonNetmail | kHudsonNetUnsent},

@@ -1,13 +1,12 @@
 #include "outbound/busy_flag.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/system.h"
 
 namespace ktb {
 namespace {
@@ -21,7 +20,7 @@ Attempt TryCreate(const std::string& path, std::string& created) {
   File f = File::Open(path, OpenMode::kCreateNew);
   if (!f) return f.error() == EEXIST ? Attempt::kBusy : Attempt::kFailed;
   created = f.path();
-  f.Write(std::to_string(::getpid()) + "\n");
+  f.Write(std::to_string(ProcessId()) + "\n");
   return Attempt::kTaken;
 }
 

@@ -53,4 +53,6 @@ void SleepSeconds(unsigned seconds) {
   }
 }
 
+long ProcessId() { return static_cast<long>(::getpid()); }
+
 }  // namespace ktb

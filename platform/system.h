@@ -16,4 +16,7 @@ std::string GetEnv(const char* name);
 
 void SleepSeconds(unsigned seconds);
 
+// This process's id (written into the mailers' busy flags).
+long ProcessId();
+
 }  // namespace ktb

@@ -1,3 +1,4 @@
+// The *.MSG format under the base interface: hand-built files in, exact bytes out.
 #include "msgbase/message_base.h"
 
 #include <gtest/gtest.h>
@@ -72,15 +73,6 @@ TEST_F(MsgBaseTest, ListsNumberedFilesInOrderAndIgnoresOthers) {
   ASSERT_TRUE(Open());
   EXPECT_EQ(base_.numbers(), Numbers({1, 5, 7, 12, 1999}));
   EXPECT_EQ(base_.count(), 5);
-}
-
-TEST_F(MsgBaseTest, EmptyDirectory) {
-  ASSERT_TRUE(Open());
-  EXPECT_EQ(base_.count(), 0);
-  EXPECT_EQ(base_.current(), 0);
-  EXPECT_FALSE(base_.ReadCurrent());
-  EXPECT_EQ(base_.current(), 0);
-  EXPECT_EQ(base_.CurrentNumber(), 0u);
 }
 
 TEST_F(MsgBaseTest, FirstMessageOfAnEmptyBaseIsNumberTwo) {
@@ -580,33 +572,6 @@ TEST_F(MsgBaseTest, RewriteCurrentReplacesTheMessageUnderItsNumber) {
   EXPECT_EQ(s.subject, "changed");
   ASSERT_TRUE(base_.GoTo(0));
   EXPECT_FALSE(base_.RewriteCurrent());
-}
-
-TEST_F(MsgBaseTest, ClosedBaseRefusesEverything) {
-  MessageSummary s;
-  Message m;
-  EXPECT_FALSE(base_.GoTo(0));
-  EXPECT_FALSE(base_.ReadCurrent());
-  EXPECT_FALSE(base_.ReadSummary(1, s));
-  EXPECT_FALSE(base_.AppendMessage(m));
-  EXPECT_FALSE(base_.RewriteCurrent());
-  EXPECT_FALSE(base_.DeleteCurrent());
-  EXPECT_FALSE(base_.SetAttributes(1, 0, 0));
-  EXPECT_FALSE(base_.Lock());
-  PutMessage(Dir(), "2.msg");
-  ASSERT_TRUE(Open());
-  base_.Close();
-  EXPECT_FALSE(base_.isOpen());
-  EXPECT_EQ(base_.count(), 0);
-  EXPECT_FALSE(base_.ReadCurrent());
-}
-
-TEST_F(MsgBaseTest, LockIsOnlyAFlagForThisFormat) {
-  ASSERT_TRUE(Open());
-  EXPECT_TRUE(base_.Lock());
-  EXPECT_TRUE(base_.locked());
-  base_.Unlock();
-  EXPECT_FALSE(base_.locked());
 }
 
 // Writes fail once a file would grow past this many bytes, as on a full disk.

@@ -13,7 +13,7 @@
 #include "platform/system.h"
 #include "run/cycle.h"
 #include "log/log.h"
-#include "run/node_lock.h"
+#include "config/node_lock.h"
 #include "run/utility.h"
 
 namespace ktb {

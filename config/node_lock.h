@@ -1,6 +1,7 @@
-// One run per node directory: overlapping runs would corrupt the record files and share
-// the work directory. The lock is an open-file-description lock on the first byte of
-// KTB.BSY in the node directory; it goes away with the process, however that ends.
+// One program at a time per node directory (a ktb run or ktbsetup): overlapping runs would
+// corrupt the record files and share the work directory. The lock is an
+// open-file-description lock on the first byte of KTB.BSY in the node directory; it goes
+// away with the process, however that ends.
 // A KTB.BSY that cannot be opened for writing (left behind by another user, or a
 // directory of that name) would let every run through unlocked, so it stops the run.
 #pragma once

@@ -1,4 +1,4 @@
-#include "run/node_lock.h"
+#include "config/node_lock.h"
 
 #include <cerrno>
 

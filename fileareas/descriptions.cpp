@@ -189,19 +189,18 @@ std::string BackupPathOf(std::string_view path) {
   return out;
 }
 
-int DescriptionList::OpenDescriptions(std::string_view path, const DescriptionStyle& style) {
+void DescriptionList::Reset(const DescriptionStyle& style) {
   style_ = style;
   entries_.clear();
   backupWritten_ = false;
   loadFailed_ = false;
+  readOnly_ = false;
   hasInsertion_ = false;
   insertPos_ = 0;
-  std::optional<std::string> existing = ResolveExisting(path);
-  if (!existing) {
-    File created = File::Open(path, OpenMode::kCreate);
-    existing = created.ok() ? created.path() : ToSlashes(path);
-  }
-  path_ = *existing;
+}
+
+int DescriptionList::LoadFrom(std::string path) {
+  path_ = std::move(path);
   backupPath_ = BackupPathOf(path_);
   std::optional<std::string> bytes = ReadWholeFile(path_);
   if (!bytes) {
@@ -210,6 +209,27 @@ int DescriptionList::OpenDescriptions(std::string_view path, const DescriptionSt
   }
   Load(*bytes);
   return 1;
+}
+
+int DescriptionList::OpenDescriptions(std::string_view path, const DescriptionStyle& style) {
+  Reset(style);
+  std::optional<std::string> existing = ResolveExisting(path);
+  if (!existing) {
+    File created = File::Open(path, OpenMode::kCreate);
+    existing = created.ok() ? created.path() : ToSlashes(path);
+  }
+  return LoadFrom(*existing);
+}
+
+int DescriptionList::ReadDescriptions(std::string_view path, const DescriptionStyle& style) {
+  Reset(style);
+  readOnly_ = true;
+  std::optional<std::string> existing = ResolveExisting(path);
+  if (!existing) {
+    path_ = ToSlashes(path);
+    return 1;  // no list yet: nothing is described
+  }
+  return LoadFrom(*existing);
 }
 
 void DescriptionList::Load(std::string_view text) {
@@ -259,7 +279,7 @@ std::string DescriptionList::Render() const {
 }
 
 bool DescriptionList::SaveDescriptions() {
-  if (loadFailed_) return false;
+  if (loadFailed_ || readOnly_) return false;
   return WriteFileAtomic(path_, Render());
 }
 
@@ -279,7 +299,7 @@ const DescriptionEntry* DescriptionList::FindEntry(std::string_view name) const 
 // Every change starts here: never on a list that was not read (it would replace the real
 // file), and the list as loaded goes to the backup before the first change.
 int DescriptionList::BeginChange() {
-  if (loadFailed_) return kUnreadable;
+  if (loadFailed_ || readOnly_) return kUnreadable;
   if (!backupWritten_) {
     if (!WriteFileAtomic(backupPath_, Render())) return kWriteFailed;
     backupWritten_ = true;

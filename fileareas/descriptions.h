@@ -57,6 +57,10 @@ class DescriptionList {
   // not exist (an existing file is found without regard to case). 1, or -1 when it cannot
   // be read: the list is then empty and marked load failed.
   int OpenDescriptions(std::string_view path, const DescriptionStyle& style);
+  // Loads the list for reading only: a list that does not exist reads as empty, and the
+  // list is never written (listings and searches change no file). 1, or -1 when an
+  // existing file cannot be read.
+  int ReadDescriptions(std::string_view path, const DescriptionStyle& style);
 
   // Position of the file entry of that name (compared without regard to case), or -1.
   int FindDescription(std::string_view name) const;
@@ -89,6 +93,10 @@ class DescriptionList {
   size_t insertionIndex() const { return hasInsertion_ ? insertPos_ : entries_.size(); }
 
  private:
+  void Reset(const DescriptionStyle& style);
+  // Reads and parses the file at the path; -1 (and the list marked load failed) when it
+  // cannot be read.
+  int LoadFrom(std::string path);
   void Load(std::string_view text);
   int Store(DescriptionEntry entry);
   int BeginChange();
@@ -100,6 +108,7 @@ class DescriptionList {
   std::vector<DescriptionEntry> entries_;
   bool backupWritten_ = false;
   bool loadFailed_ = false;
+  bool readOnly_ = false;  // loaded by ReadDescriptions: never written
   bool hasInsertion_ = false;
   size_t insertPos_ = 0;  // index right after the marker's block
 };

@@ -92,7 +92,7 @@ int ListDescriptions(std::string_view pattern, std::string_view dateText, const 
   const DirList files = DirListOf(p);
   if (files.empty()) return 0;
   DescriptionList list;
-  if (list.OpenDescriptions(JoinPath(files.directory, settings.listName), settings.style) < 0) return 0;
+  if (list.ReadDescriptions(JoinPath(files.directory, settings.listName), settings.style) < 0) return 0;
   const bool dated = !dateText.empty();
   const uint16_t since = dated ? DosDateOf(dateText) : 0;
   int listed = 0;
@@ -124,7 +124,7 @@ int SearchDescriptions(std::string_view pattern, std::string_view text, const Fi
   const DirList files = DirListOf(ToSlashes(pattern));
   if (files.empty()) return 0;
   DescriptionList list;
-  if (list.OpenDescriptions(JoinPath(files.directory, settings.listName), settings.style) < 0) return 0;
+  if (list.ReadDescriptions(JoinPath(files.directory, settings.listName), settings.style) < 0) return 0;
   const std::string needle = ToUpperAscii(text);
   int listed = 0;
   for (const DescriptionEntry& e : list.entries()) {

@@ -33,6 +33,10 @@ std::string AreaNameOf(std::string_view word) {
 
 bool IsSafeAreaRest(std::string_view rest) { return IsSafeComponent(rest); }
 
+bool NameStaysInArea(const AreaRecord& area, std::string_view name) {
+  return StaysInsideDirectory(ToSlashes(area.path), name);
+}
+
 bool AreaAccess(const UserRecord& user, const AreaRecord& area) {
   if (user.flag == 'S') return true;
   if (!IsKindlyUser(user) && AdmEntryFor(user, area.tag)) return true;

@@ -25,6 +25,10 @@ std::string AreaNameOf(std::string_view word);
 // that does not exist is FatalError kind 1, number 4 (the argument checks exclude it).
 std::string ResolveAreaPath(AreaList& areas, std::string_view word);
 
+// A name from a netmail, inside the area's directory, stays inside it: a symbolic link
+// in the area that leads out of it is refused like "..".
+bool NameStaysInArea(const AreaRecord& area, std::string_view name);
+
 // The word after "$AREA" and one separator, or an N or S word, is one name inside a
 // directory: not empty, not "." or "..", no separator, ':' or control character.
 bool IsSafeAreaRest(std::string_view rest);

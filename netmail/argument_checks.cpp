@@ -51,6 +51,9 @@ Refusal CheckAreaArgument(const std::string& word, const UserRecord& user, AreaL
   if (name.empty() || areas.FindByLookup1(name) < 0) return Refusal::kNoArea;
   const AreaRecord& area = areas.record();
   if (!AreaAccess(user, area)) return Refusal::kNoAccess;
+  const size_t sep = std::find_if(word.begin(), word.end(), IsSeparator) - word.begin();
+  if (sep < word.size() && !NameStaysInArea(area, std::string_view(word).substr(sep + 1)))
+    return Refusal::kBadArgument;
   value.areaTag = area.tag;
   const AdmEntry* adm = IsKindlyUser(user) ? nullptr : AdmEntryFor(user, area.tag);
   level = adm ? adm->clvl : user.clvl;

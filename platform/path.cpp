@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -223,6 +224,31 @@ bool IsSafeComponent(std::string_view name) {
     if (c == '/' || c == '\\' || c == ':' || u < 32 || u == 127) return false;
   }
   return true;
+}
+
+namespace {
+
+std::optional<std::string> RealPathOf(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+}  // namespace
+
+bool StaysInsideDirectory(std::string_view dir, std::string_view name) {
+  if (name.empty()) return true;  // the directory itself
+  const std::optional<std::string> entry = ResolveExisting(JoinPath(dir, name));
+  if (!entry) return true;  // a new name is made inside the directory
+  struct stat st;
+  if (::lstat(entry->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  const std::optional<std::string> realDir = RealPathOf(std::string(DirPart(*entry)));
+  const std::optional<std::string> target = RealPathOf(*entry);
+  if (!realDir || !target) return false;  // a dangling link would create outside
+  const std::string prefix = WithTrailingSeparator(*realDir);
+  return target->size() > prefix.size() && target->compare(0, prefix.size(), prefix) == 0;
 }
 
 bool IsDirectory(std::string_view path) {

@@ -49,6 +49,13 @@ std::string ResolveForCreate(std::string_view path);
 // "..", no '/', '\', ':' and no control characters (bytes below 32 and 127).
 bool IsSafeComponent(std::string_view name);
 
+// Whether the entry `name` of directory dir (found without regard to case) leads to a place
+// inside dir: true for a name that does not exist and for an entry that is no symbolic
+// link; a symbolic link only when its target exists and resolves inside dir's own resolved
+// path. A directory that is itself a link is resolved first, so an area kept behind a link
+// keeps working.
+bool StaysInsideDirectory(std::string_view dir, std::string_view name);
+
 // Existence tests through the case-insensitive lookup.
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);

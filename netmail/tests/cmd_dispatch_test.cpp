@@ -3,6 +3,8 @@
 // rule, area paths that stay inside their area).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "config/commands.h"
@@ -100,6 +102,57 @@ TEST_F(CheckedLines, AreaArgumentsStayInsideTheArea) {
       {"Crc /etc/passwd", {" Illegal argument /etc/passwd !"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Execute(c.line), c.want) << c.line;
+}
+
+// A symbolic link inside an area that leads out of it is refused like "..": nothing is
+// listed, checksummed or created through it. Links that stay inside, and an area whose
+// own directory is a link, keep working.
+TEST_F(CheckedLines, LinksThatLeaveTheAreaAreRefused) {
+  const std::string outside = node_.MakeDir("outside");
+  node_.Put("outside/SECRET.TXT", "secret\r\n");
+  ASSERT_EQ(symlink(outside.c_str(), (node_ / "files/OUT").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/SECRET.TXT").c_str(), (node_ / "files/leak.txt").c_str()), 0);
+  ASSERT_EQ(symlink("/nonexistent/ktb", (node_ / "files/DANGLING").c_str()), 0);
+  ASSERT_EQ(symlink("README.TXT", (node_ / "files/SAME.TXT").c_str()), 0);
+  const struct {
+    const char* line;
+    Lines want;
+  } cases[] = {
+      {"Files $FILES\\OUT", {" Bad argument $FILES\\OUT !"}},
+      {"Files $FILES\\out", {" Bad argument $FILES\\out !"}},  // found in any case
+      {"Dir $FILES\\OUT", {" Bad argument $FILES\\OUT !"}},
+      {"Crc $FILES\\OUT", {" Bad argument $FILES\\OUT !"}},
+      {"Type $FILES\\LEAK.TXT", {" Bad argument $FILES\\LEAK.TXT !"}},
+      {"Type $FILES\\DANGLING", {" Bad argument $FILES\\DANGLING !"}},
+      {"Type $FILES\\same.txt", {"Read me"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Execute(c.line), c.want) << c.line;
+  EXPECT_FALSE(node_.Exists("outside/FILES.BBS"));
+}
+
+TEST(AreaBehindALink, KeepsWorking) {
+  CmdNode node;
+  testing::PutFilesArea(node);
+  ASSERT_EQ(symlink((node / "files").c_str(), (node / "linked").c_str()), 0);
+  node.Put("AREAS.KTB", RecordFile("AREAS.KTB", 2936, {AreaBytes("FILES", "linked", "Main file area", 0, 'N')}));
+  node.Open();
+  UserRecord user = testing::MakeUser("Checked User", "2:332/40", 'N', 150, 10, 10);
+  std::vector<std::string> words = SplitWords("Type $FILES\\README.TXT");
+  const int position = FindBuiltinCommand(words[0]);
+  const CommandRecord& entry = node.config().commands().entry(position);
+  CheckResult checked = CheckCommandLine(entry, user, words, node.config().areas(), 2);
+  EXPECT_EQ(checked.refusal, Refusal::kNone);
+}
+
+// Listings and searches read a description list; one that does not exist is read as
+// empty and is not created.
+TEST_F(CheckedLines, ListingsCreateNoDescriptionList) {
+  const std::string bare = node_.MakeDir("files/SUB");
+  node_.Put("files/SUB/NEW.ZIP", "new");
+  for (const char* line : {"Files $FILES\\SUB", "New $FILES\\SUB 01-01-80", "Search NEW.ZIP"}) {
+    Execute(line);
+    EXPECT_FALSE(node_.Exists("files/SUB/FILES.BBS")) << line;
+  }
 }
 
 }  // namespace

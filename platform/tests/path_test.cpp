@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ascii.h"
 #include "tests/support/scratch.h"
 
 namespace ktb {
@@ -282,6 +283,50 @@ TEST_F(ResolveTest, DanglingLinkIsAnExistingName) {
   ASSERT_EQ(0, ::symlink("nowhere", (dir_ / "Only/Link").c_str()));
   EXPECT_EQ(ResolveExisting(dir_ / "only/link"), dir_ / "Only/Link");
   EXPECT_FALSE(IsRegularFile(dir_ / "only/link"));
+}
+
+TEST(StaysInsideDirectory, OnlyLinksThatLeaveAreRefused) {
+  ScratchDir dir;
+  MakeDirRaw(dir / "area");
+  MakeDirRaw(dir / "area/Sub");
+  MakeDirRaw(dir / "out");
+  WriteRaw(dir / "area/File.txt", "x");
+  WriteRaw(dir / "out/secret", "s");
+  const struct {
+    const char* name;
+    const char* target;  // nullptr: no link is made
+    bool inside;
+  } cases[] = {
+      {"File.txt", nullptr, true},
+      {"missing", nullptr, true},
+      {"", nullptr, true},
+      {"Sub", nullptr, true},
+      {"ToFile", "File.txt", true},
+      {"ToSub", "Sub", true},
+      {"ToSubFile", "Sub/../File.txt", true},
+      {"ToOut", "../out", false},
+      {"ToSecret", "../out/secret", false},
+      {"ToRoot", "/", false},
+      {"Dangling", "nowhere", false},
+      {"ToSelf", ".", false},
+      {"ToParent", "..", false},
+  };
+  for (const auto& c : cases) {
+    if (c.target) {
+      ASSERT_EQ(0, ::symlink(c.target, (dir / "area/" + c.name).c_str())) << c.name;
+    }
+  }
+  for (const auto& c : cases) {
+    EXPECT_EQ(StaysInsideDirectory(dir / "area", c.name), c.inside) << c.name;
+    // Names are found without regard to case.
+    std::string upper(c.name);
+    for (char& ch : upper) ch = AsciiUpper(ch);
+    EXPECT_EQ(StaysInsideDirectory(dir / "area", upper), c.inside) << upper;
+  }
+  // A directory reached through a link of its own keeps its links inside it.
+  ASSERT_EQ(0, ::symlink("area", (dir / "alias").c_str()));
+  EXPECT_TRUE(StaysInsideDirectory(dir / "alias", "ToFile"));
+  EXPECT_FALSE(StaysInsideDirectory(dir / "alias", "ToOut"));
 }
 
 TEST(CurrentDirectory, IsAbsoluteAndFollowsChdir) {

@@ -88,6 +88,10 @@ struct MessageSummary {
   std::string subject;
   uint16_t attributes = 0;
   uint16_t extFlags = 0;
+  // The message looks like another program is still writing it (a *.MSG file without its
+  // closing NUL, changed a moment ago): it is left for a later run. Bases with a lock
+  // never show one half-written.
+  bool stillWritten = false;
 };
 
 // The 24-character text that recognises a message already handled: the MSGID address and

@@ -7,15 +7,17 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 
-#include "msgbase/kludges.h"
 #include "msgbase/base_format.h"
+#include "msgbase/kludges.h"
 #include "msgbase/text_reader.h"
 #include "platform/ascii.h"
 #include "platform/bytes.h"
 #include "platform/dir.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/path.h"
 
@@ -31,7 +33,7 @@ constexpr size_t kWeekdayPrefix = 4;
 constexpr uint32_t kMaxNumberTries = 65536;
 // How many taken numbers in a row an append tries one by one before it lists the directory.
 constexpr uint32_t kDirectNumberTries = 4;
-constexpr size_t kReadChunk = 8192;
+constexpr size_t kReadChunk = 65536;
 
 char CharAt(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
@@ -168,6 +170,12 @@ MsgHeader HeaderFromMessage(const Message& m, uint16_t replyToNumber, uint16_t n
   return h;
 }
 
+// How long a message file that does not end with its NUL must have rested before it is
+// taken as complete: a tosser or editor writing it in pieces is done long before that.
+constexpr std::time_t kSettleSeconds = 10;
+// A temporary file older than this was left by a program that was killed while writing.
+constexpr std::time_t kLeftoverSeconds = 60;
+
 bool ReadHeader(const File& f, MsgHeader& h) {
   uint8_t raw[kMsgHeaderSize];
   if (!f.ReadAt(0, raw, sizeof raw)) return false;
@@ -175,17 +183,13 @@ bool ReadHeader(const File& f, MsgHeader& h) {
   return true;
 }
 
-void ReadText(const File& f, Message& m) {
-  MessageTextReader reader(m);
-  std::string buf(kReadChunk, '\0');
-  uint64_t offset = kMsgHeaderSize;
-  while (true) {
-    const ssize_t n = f.ReadAtMost(offset, buf.data(), buf.size());
-    if (n <= 0) break;
-    reader.Feed(std::string_view(buf.data(), static_cast<size_t>(n)));
-    offset += static_cast<uint64_t>(n);
-  }
-  reader.Finish();
+// The message file as another program may be writing it: no NUL at its end yet, and
+// changed a moment ago.
+bool LooksUnfinished(const File& f, const FileStatus& st) {
+  if (Now() - st.mtime >= kSettleSeconds) return false;
+  if (st.size <= kMsgHeaderSize) return true;
+  uint8_t last = 0;
+  return !f.ReadAt(st.size - 1, &last, 1) || last != 0;
 }
 
 // The *.MSG directory as a base format: one file per message, no lock file, nothing kept
@@ -213,16 +217,23 @@ class MsgFidoFormat final : public BaseFormat {
 
  private:
   bool BuildList();
+  void RemoveLeftovers(const std::vector<std::string>& temporaries) const;
   int64_t ReadLastread() const;
   std::string FilePath(uint32_t index) const { return s_.path + names_[index - 1]; }
   std::string FileBytes(const Message& m) const;
   std::string NewExtension() const;
+  // Whether "<number>.<ext>" is taken in another spelling of the extension: a program
+  // that writes names in another case must not get a second message of that number.
+  bool TakenInAnotherSpelling(uint32_t number, const std::string& ext) const;
+  // Gives the written temporary its number: the next free one from `number` on.
+  uint32_t Publish(const std::string& temp, uint32_t number, const std::string& ext);
   // The smallest number from `from` on that no *.MSG name in the directory uses (0 when
   // the numbers run out).
-  uint32_t NextFreeNumber(uint32_t from) const;
+  uint32_t NextFreeNumber(uint32_t from);
 
   // The file name of each listed number, as found on disk.
   std::vector<std::string> names_;
+  std::string buffer_;  // reused by the reads
 };
 
 bool MsgFidoFormat::Open(int64_t& lastread) {
@@ -232,6 +243,14 @@ bool MsgFidoFormat::Open(int64_t& lastread) {
   return true;
 }
 
+void MsgFidoFormat::RemoveLeftovers(const std::vector<std::string>& temporaries) const {
+  for (const std::string& name : temporaries) {
+    File f = File::OpenExact(s_.path + name, OpenMode::kRead);
+    const std::optional<FileStatus> st = f.Status();
+    if (st && st->isRegular && Now() - st->mtime >= kLeftoverSeconds) RemoveFile(s_.path + name);
+  }
+}
+
 bool MsgFidoFormat::BuildList() {
   const std::string typed = StripTrailingSeparators(ToSlashes(s_.path));
   std::optional<std::string> dir = ResolveExisting(typed);
@@ -239,16 +258,24 @@ bool MsgFidoFormat::BuildList() {
   s_.path = WithTrailingSeparator(*dir);
 
   std::vector<ListedFile> found;
-  for (DirEntry& e : ListDirectory(s_.path, "*.MSG", kListFiles)) {
+  std::vector<std::string> temporaries;
+  for (std::string& name : ListNames(s_.path, kListFiles | kListHidden)) {
+    if (IsTemporaryName(name)) {
+      temporaries.push_back(std::move(name));
+      continue;
+    }
     uint32_t n = 0;
+    if (!MsgNumberFromName(name, n)) continue;
     // Numbers from 1 to capacity - 1 only; other names are no messages of this base.
-    if (!MsgNumberFromName(e.name, n) || n < 1 || n >= s_.capacity) continue;
-    found.push_back({n, std::move(e.name)});
+    if (n < 1 || n >= s_.capacity) continue;
+    found.push_back({n, std::move(name)});
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const ListedFile& a, const ListedFile& b) { return a.number < b.number; });
+  RemoveLeftovers(temporaries);
+  std::sort(found.begin(), found.end(), [](const ListedFile& a, const ListedFile& b) {
+    return a.number != b.number ? a.number < b.number : a.name < b.name;
+  });
   for (ListedFile& f : found) {
-    // Two spellings of one number ("5.MSG" and "05.msg"): the first one listed stands.
+    // Two spellings of one number ("5.MSG" and "05.msg"): the first one in byte order stands.
     if (!s_.numbers.empty() && s_.numbers.back() == f.number) continue;
     AddEntry(f.number);
     names_.push_back(std::move(f.name));
@@ -284,10 +311,15 @@ std::string MsgFidoFormat::FileBytes(const Message& m) const {
 }
 
 ReadResult MsgFidoFormat::ReadCurrent(Message& m) {
-  File f = File::Open(FilePath(s_.current), OpenMode::kRead);
-  MsgHeader h;
-  // A file gone or cut short since the listing: the base moves on to another message.
-  if (!f.ok() || !ReadHeader(f, h)) return ReadResult::kUnreadable;
+  File f = File::OpenExact(FilePath(s_.current), OpenMode::kRead);
+  const std::optional<FileStatus> st = f.Status();
+  // A file gone, cut short or replaced since the listing: the base moves on to another
+  // message.
+  if (!st || !st->isRegular || st->size < kMsgHeaderSize) return ReadResult::kUnreadable;
+  buffer_.resize(static_cast<size_t>(std::min<uint64_t>(st->size, kReadChunk)));
+  const ssize_t first = f.ReadAtMost(0, buffer_.data(), buffer_.size());
+  if (first < static_cast<ssize_t>(kMsgHeaderSize)) return ReadResult::kUnreadable;
+  const MsgHeader h = DecodeMsgHeader(reinterpret_cast<const uint8_t*>(buffer_.data()));
   FillMessageFromHeader(m, h, s_.kind);
   m.replyTo = IndexOfNumber(h.replyTo);
   const uint16_t next = IndexOfNumber(h.nextReply);
@@ -296,29 +328,41 @@ ReadResult MsgFidoFormat::ReadCurrent(Message& m) {
     m.replyCount = 1;
   }
   m.firstReply = m.replies[0];
-  ReadText(f, m);
+  MessageTextReader reader(m);
+  reader.Feed(std::string_view(buffer_.data() + kMsgHeaderSize,
+                               static_cast<size_t>(first) - kMsgHeaderSize));
+  // The rest of a long message, up to the size the file had when it was opened.
+  for (uint64_t offset = static_cast<uint64_t>(first); offset < st->size;) {
+    const ssize_t n = f.ReadAtMost(offset, buffer_.data(), buffer_.size());
+    if (n <= 0) break;
+    reader.Feed(std::string_view(buffer_.data(), static_cast<size_t>(n)));
+    offset += static_cast<uint64_t>(n);
+  }
+  reader.Finish();
   return ReadResult::kRead;
 }
 
 bool MsgFidoFormat::ReadSummary(uint32_t index, MessageSummary& summary) {
-  File f = File::Open(FilePath(index), OpenMode::kRead);
+  File f = File::OpenExact(FilePath(index), OpenMode::kRead);
+  const std::optional<FileStatus> st = f.Status();
   MsgHeader h;
-  if (!f.ok() || !ReadHeader(f, h)) return false;
+  if (!st || !st->isRegular || !ReadHeader(f, h)) return false;
   SetField(summary.from, h.from, kFromSize);
   SetField(summary.to, h.to, kToSize);
   SetField(summary.subject, h.subject, kSubjectSize);
   summary.attributes = h.attribute;
   summary.extFlags = 0;
+  summary.stillWritten = LooksUnfinished(f, *st);
   return true;
 }
 
-uint32_t MsgFidoFormat::NextFreeNumber(uint32_t from) const {
+uint32_t MsgFidoFormat::NextFreeNumber(uint32_t from) {
   if (from == 0) return 0;  // past the last 32-bit number
   std::vector<uint32_t> taken;
-  // Directories and files alike: either makes the exclusive create fail.
-  for (const DirEntry& e : ListDirectory(s_.path, "*.MSG", kListFilesAndDirs)) {
+  // Directories and files alike: either makes the no-replace rename fail.
+  for (const std::string& name : ListNames(s_.path, kListFilesAndDirs)) {
     uint32_t n = 0;
-    if (MsgNumberFromName(e.name, n) && n >= from) taken.push_back(n);
+    if (MsgNumberFromName(name, n) && n >= from) taken.push_back(n);
   }
   std::sort(taken.begin(), taken.end());
   for (uint32_t n : taken) {
@@ -328,33 +372,53 @@ uint32_t MsgFidoFormat::NextFreeNumber(uint32_t from) const {
   return from;
 }
 
+bool MsgFidoFormat::TakenInAnotherSpelling(uint32_t number, const std::string& ext) const {
+  std::string path = s_.path + std::to_string(number) + ".";
+  const size_t at = path.size();
+  path += ext;
+  for (unsigned bits = 0; bits < (1u << ext.size()); ++bits) {
+    for (size_t i = 0; i < ext.size(); ++i)
+      path[at + i] = (bits >> i) & 1 ? AsciiLower(ext[i]) : AsciiUpper(ext[i]);
+    if (path.compare(at, ext.size(), ext) != 0 && ExactEntryExists(path)) return true;
+  }
+  return false;
+}
+
+uint32_t MsgFidoFormat::Publish(const std::string& temp, uint32_t number, const std::string& ext) {
+  for (uint32_t tries = 0; tries < kMaxNumberTries && number != 0; ++tries) {
+    // Never over a number another program has just taken, in any spelling of the
+    // extension the directory uses.
+    if (!TakenInAnotherSpelling(number, ext)) {
+      if (RenameNoReplaceExact(temp, s_.path + std::to_string(number) + "." + ext)) return number;
+      if (errno != EEXIST) return 0;
+    }
+    // Taken: the next few numbers are tried directly; past those, one listing shows every
+    // number on disk, so a long run of numbers another program wrote costs one read of
+    // the directory instead of one attempt each.
+    number = tries + 1 < kDirectNumberTries ? number + 1 : NextFreeNumber(number + 1);
+  }
+  return 0;
+}
+
 bool MsgFidoFormat::Append(Message& m) {
   const std::string bytes = FileBytes(m);
   const std::string extension = NewExtension();
-  // Number 1 is never given to a new message.
-  uint32_t number = s_.numbers.empty() ? 2 : s_.numbers.back() + 1;
-  File f;
-  for (uint32_t tries = 0; tries < kMaxNumberTries && number != 0; ++tries) {
-    // Create-new only: a number another program has just taken is passed over, never
-    // overwritten (the lookup also finds it in another letter case).
-    f = File::Open(s_.path + std::to_string(number) + "." + extension, OpenMode::kCreateNew);
-    if (f.ok() || f.error() != EEXIST) break;
-    // Taken: the next few numbers are tried directly (a create costs a few name lookups);
-    // past those, one listing shows every number on disk, so a long run of numbers another
-    // program wrote costs one read of the directory instead of one attempt each.
-    number = tries + 1 < kDirectNumberTries ? number + 1 : NextFreeNumber(number + 1);
-  }
+  // Written whole under a temporary name first: other programs never see a message
+  // without its end, and a kill leaves only a temporary that the next open removes.
+  File f = CreateTempIn(s_.path);
   if (!f.ok()) return false;
-  const std::string written = f.path();
-  const bool ok = f.WriteAt(0, bytes.data(), bytes.size());
+  const std::string temp = f.path();
+  const bool written = f.WriteAt(0, bytes.data(), bytes.size());
   f.Close();
-  if (!ok) {
-    // No half message may stay behind for other programs to read.
-    RemoveFile(written);
+  // Number 1 is never given to a new message.
+  const uint32_t number =
+      written ? Publish(temp, s_.numbers.empty() ? 2 : s_.numbers.back() + 1, extension) : 0;
+  if (number == 0) {
+    RemoveFile(temp);
     return false;
   }
   AddEntry(number);
-  names_.emplace_back(BaseName(written));
+  names_.push_back(std::to_string(number) + "." + extension);
   return true;
 }
 
@@ -368,9 +432,10 @@ bool MsgFidoFormat::Delete() { return RemoveFile(FilePath(s_.current)); }
 
 // The *.MSG header has no room for extended flags.
 bool MsgFidoFormat::SetAttributes(uint32_t index, uint16_t attributes, uint16_t /*extFlags*/) {
-  File f = File::Open(FilePath(index), OpenMode::kReadWrite);
+  File f = File::OpenExact(FilePath(index), OpenMode::kReadWrite);
+  const std::optional<FileStatus> st = f.Status();
   MsgHeader h;
-  if (!f.ok() || !ReadHeader(f, h)) return false;
+  if (!st || !st->isRegular || !ReadHeader(f, h)) return false;
   uint8_t word[2];
   PutU16(word, attributes);
   return f.WriteAt(kMsgAttributeOffset, word, sizeof word);

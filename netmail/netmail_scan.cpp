@@ -87,10 +87,13 @@ bool IsCommandMessage(NetmailRun& run, uint32_t index, const std::vector<address
   return IsOwnAddress(own, m.dest);
 }
 
-// The new resume point: the last message of the base, written after the message loop.
-void NoteScanMarker(NetmailRun& run) {
-  const uint16_t count = run.mail.netmail.count();
-  if (count == 0 || !run.mail.netmail.GoTo(count) || !run.mail.netmail.ReadCurrent()) return;
+// The new resume point, written after the message loop: the last message of the base, or
+// the one before the first message another program was still writing (the next run
+// takes that one up again). `last` is the index it may reach; it never moves back.
+void NoteScanMarker(NetmailRun& run, uint32_t last, uint32_t start) {
+  MessageBase& base = run.mail.netmail;
+  if (last == 0 || last < start || !base.GoTo(last) || !base.ReadCurrent() || base.current() != last)
+    return;
   run.marker.pending = true;
   run.marker.number = run.mail.netmail.CurrentNumber();
   run.marker.mark = ScanIdentity(run.mail.work);
@@ -216,10 +219,19 @@ int NetmailScan(NetmailRun& run) {
   ConsoleLine(kConsoleMain, "");
   const uint32_t count = base.count();
   std::vector<uint16_t>& list = run.messageList;
+  uint32_t settled = count;  // the messages up to here are whole
   for (uint32_t p = start + 1; p <= count; ++p) {
     MessageSummary summary;
     if (!base.ReadSummary(p, summary)) continue;
     if (IsRobotName(run, summary.from)) continue;  // the robot's own messages
+    if (summary.stillWritten) {
+      // Executed on half its text it would lose the rest of its commands: left for a
+      // later run, with the resume point before it.
+      if (settled == count) settled = p - 1;
+      LogVerbose(FormatText("Msg #%lu is still being written: left for the next run",
+                            static_cast<unsigned long>(base.numbers()[p - 1])));
+      continue;
+    }
     if (HasAttribute(summary.attributes, kMsgFileAttached)) {
       NoteAttach(run, p);
       continue;
@@ -228,7 +240,7 @@ int NetmailScan(NetmailRun& run) {
     if (IsCommandMessage(run, p, own)) list.push_back(static_cast<uint16_t>(p));
   }
   ShowScanDone(count);
-  NoteScanMarker(run);
+  NoteScanMarker(run, settled, start);
   return static_cast<int>(list.size());
 }
 

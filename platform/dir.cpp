@@ -96,6 +96,30 @@ std::vector<DirEntry> ListDirectory(std::string_view dir, std::string_view patte
   return out;
 }
 
+std::vector<std::string> ListNames(const std::string& dir, unsigned flags) {
+  std::vector<std::string> out;
+  DirHandle d(::opendir(dir.empty() ? "." : dir.c_str()));
+  if (!d) return out;
+  const int dfd = ::dirfd(d.get());
+  while (const dirent* de = ::readdir(d.get())) {
+    std::string_view name(de->d_name);
+    if (name == "." || name == "..") continue;
+    if (name[0] == '.' && (flags & kListHidden) == 0) continue;
+    if (HasControlCharacter(name)) continue;
+    bool wanted = false;
+    if (de->d_type == DT_REG) {
+      wanted = (flags & kListFiles) != 0;
+    } else if (de->d_type == DT_DIR) {
+      wanted = (flags & kListDirs) != 0;
+    } else if (de->d_type == DT_LNK || de->d_type == DT_UNKNOWN) {
+      struct stat st;
+      wanted = ::fstatat(dfd, de->d_name, &st, 0) == 0 && Wanted(st, flags);
+    }
+    if (wanted) out.emplace_back(name);
+  }
+  return out;
+}
+
 std::vector<DirEntry> ListMatching(std::string_view pathWithPattern, unsigned flags) {
   const std::string p = ToSlashes(pathWithPattern);
   if (p.empty()) return ListDirectory(".", "*.*", flags);

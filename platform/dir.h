@@ -43,6 +43,12 @@ enum ListFlags : unsigned {
 std::vector<DirEntry> ListDirectory(std::string_view dir, std::string_view pattern = "*.*",
                                     unsigned flags = kListFiles);
 
+// Only the names of a directory's entries of the kinds the flags ask for, in the order the
+// directory gives them: a name's kind comes from the directory itself where it can, so
+// nothing else is read per entry. dir is an exact path (nothing is looked up); names with
+// control characters are left out.
+std::vector<std::string> ListNames(const std::string& dir, unsigned flags = kListFiles);
+
 // A path that may end in a pattern ("files/*.zip", "files/" or "files" for a directory,
 // or a single file name): the matching entries, like DOS find-first on that path.
 // An existing directory lists all of its entries.

@@ -132,6 +132,21 @@ File File::Open(std::string_view path, OpenMode mode, unsigned mode_bits) {
   return f;
 }
 
+File File::OpenExact(const std::string& path, OpenMode mode, unsigned mode_bits) {
+  File f;
+  f.path_ = path;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, static_cast<mode_t>(mode_bits));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    f.err_ = errno;
+    return f;
+  }
+  f.fd_ = fd;
+  return f;
+}
+
 File File::Adopt(int fd, std::string path) {
   File f;
   f.fd_ = fd;
@@ -193,6 +208,17 @@ std::optional<uint64_t> File::Size() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
   return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<FileStatus> File::Status() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  FileStatus s;
+  s.size = static_cast<uint64_t>(st.st_size);
+  s.mtime = st.st_mtime;
+  s.isRegular = S_ISREG(st.st_mode);
+  s.isDirectory = S_ISDIR(st.st_mode);
+  return s;
 }
 
 bool File::Truncate(uint64_t size) {
@@ -277,17 +303,37 @@ bool RemoveFile(std::string_view path) {
 bool RenameNoReplace(std::string_view from, std::string_view to) {
   std::optional<std::string> src = ResolveExisting(from);
   if (!src) return false;
-  const std::string dst = ResolveForCreate(to);
-  if (::renameat2(AT_FDCWD, src->c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+  return RenameNoReplaceExact(*src, ResolveForCreate(to));
+}
+
+bool RenameNoReplaceExact(const std::string& src, const std::string& dst) {
+  if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
   // The file system has no no-replace rename: a hard link fails when the target exists.
-  if (::link(src->c_str(), dst.c_str()) != 0) return false;
-  if (::unlink(src->c_str()) != 0) {
+  if (::link(src.c_str(), dst.c_str()) != 0) return false;
+  if (::unlink(src.c_str()) != 0) {
     const int saved = errno;
     ::unlink(dst.c_str());
     errno = saved;
     return false;
   }
+  return true;
+}
+
+File CreateTempIn(std::string_view dir, unsigned mode_bits) {
+  std::string temp;
+  return CreateTempBeside(JoinPath(dir, "ktbnew"), mode_bits, temp);
+}
+
+bool IsTemporaryName(std::string_view name) {
+  constexpr std::string_view kTail = ".tmp";
+  constexpr size_t kSuffix = 6;
+  if (name.size() < 1 + 1 + kSuffix + kTail.size() || name[0] != '.') return false;
+  if (name.substr(name.size() - kTail.size()) != kTail) return false;
+  const std::string_view suffix = name.substr(name.size() - kTail.size() - kSuffix, kSuffix);
+  if (name[name.size() - kTail.size() - kSuffix - 1] != '.') return false;
+  for (char c : suffix)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
 

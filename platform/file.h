@@ -22,6 +22,14 @@ enum class OpenMode {
   kAppend,          // write at the end, created when missing
 };
 
+// What fstat says of an open file.
+struct FileStatus {
+  uint64_t size = 0;
+  std::time_t mtime = 0;
+  bool isRegular = false;
+  bool isDirectory = false;
+};
+
 // Owns one open descriptor; closes it when it goes away.
 class File {
  public:
@@ -29,6 +37,9 @@ class File {
   // mode_bits is used only when the file is created (0644 by default, 0600 for files that
   // hold passwords).
   static File Open(std::string_view path, OpenMode mode, unsigned mode_bits = 0644);
+  // An exact path that a directory listing gave (nothing is looked up, and a directory is
+  // not refused here: Status tells).
+  static File OpenExact(const std::string& path, OpenMode mode, unsigned mode_bits = 0644);
   // Takes ownership of a descriptor opened elsewhere (a pipe, a uniquely named temporary).
   static File Adopt(int fd, std::string path);
 
@@ -56,6 +67,7 @@ class File {
   bool Seek(uint64_t offset);
 
   std::optional<uint64_t> Size() const;
+  std::optional<FileStatus> Status() const;
   bool Truncate(uint64_t size);
   bool Sync();
   void Close();
@@ -74,11 +86,23 @@ std::optional<std::string> ReadWholeFile(std::string_view path);
 // temporary is named ".<name>.<random>.tmp" (hidden from listings) and removed on failure.
 bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits = 0644);
 
+// A file other programs must only ever see whole: created under a hidden temporary name
+// in the directory (an exact path, nothing is looked up), written, then given its own name
+// with RenameNoReplaceExact. A temporary left by a killed program is recognised by
+// IsTemporaryName.
+File CreateTempIn(std::string_view dir, unsigned mode_bits = 0644);
+// The names CreateTempIn and WriteFileAtomic give their temporary files:
+// ".<name>.<six letters or digits>.tmp".
+bool IsTemporaryName(std::string_view name);
+
 bool RemoveFile(std::string_view path);
 // Renames without ever replacing an existing target (false with EEXIST then; an existing
 // case variant of the target counts as existing). Across file systems it fails with EXDEV:
 // the caller copies then.
 bool RenameNoReplace(std::string_view from, std::string_view to);
+// The same for exact paths (nothing is looked up): only an entry of exactly that name counts
+// as existing.
+bool RenameNoReplaceExact(const std::string& from, const std::string& to);
 // Renames over an existing target (used to put a completed temporary file into place);
 // the directory is synced afterwards, so the new name survives a crash.
 bool RenameReplace(std::string_view from, std::string_view to);

@@ -251,6 +251,8 @@ bool StaysInsideDirectory(std::string_view dir, std::string_view name) {
   return target->size() > prefix.size() && target->compare(0, prefix.size(), prefix) == 0;
 }
 
+bool ExactEntryExists(const std::string& path) { return EntryExists(path); }
+
 bool IsDirectory(std::string_view path) {
   std::optional<std::string> p = ResolveExisting(path);
   return p && IsDirStat(*p);

@@ -57,6 +57,9 @@ bool IsSafeComponent(std::string_view name);
 bool StaysInsideDirectory(std::string_view dir, std::string_view name);
 
 // Existence tests through the case-insensitive lookup.
+// An entry of exactly this name exists (nothing is looked up; a dangling link counts).
+bool ExactEntryExists(const std::string& path);
+
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
 // A regular file that this process may execute (an execute bit that applies to it).

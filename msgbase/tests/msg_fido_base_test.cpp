@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -623,6 +625,93 @@ TEST_F(MsgBaseTest, AFailedWriteLeavesNoHalfMessage) {
   }
   EXPECT_EQ(ReadRaw(File("2.msg")), old);
   EXPECT_EQ(Entries(Dir()), std::vector<std::string>({"2.msg"}));
+}
+
+}  // namespace
+}  // namespace ktb
+
+namespace ktb {
+namespace {
+
+// A program killed in the middle of writing a new message (here by the file-size signal,
+// which ends it at the write like a kill would) never leaves a numbered message behind:
+// the message is written under a temporary name first, and the next open removes a
+// temporary left for longer than a minute.
+TEST(MsgBaseKilledWriter, LeavesNoHalfMessageAndItsLeftoverGoesAway) {
+  ScratchDir dir;
+  PutMessage(dir.path(), "2.msg");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit r{};
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &r);
+    Message work;
+    MessageBase base;
+    if (!base.OpenMsg(dir.path(), work, kKindNet)) _exit(2);
+    Message m;
+    m.subject = "half";
+    AddLine(m, std::string(300, 'x'));
+    base.AppendMessage(m);
+    _exit(0);  // not reached: the write past the limit ends the process
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  std::vector<std::string> left;
+  for (const std::string& name : Entries(dir.path()))
+    if (name != "2.msg") left.push_back(name);
+  ASSERT_EQ(left.size(), 1u);  // only the temporary: no 3.msg, empty or cut
+  EXPECT_EQ(left[0].front(), '.');
+
+  // A fresh temporary may still be another program's write: it stays.
+  Message work;
+  MessageBase base;
+  ASSERT_TRUE(base.OpenMsg(dir.path(), work, kKindNet));
+  EXPECT_EQ(base.numbers(), Numbers({2}));
+  EXPECT_TRUE(ExistsRaw(dir / left[0]));
+  // An hour later it is a leftover.
+  testing::SetMTime(dir / left[0], std::time(nullptr) - 3600);
+  ASSERT_TRUE(base.OpenMsg(dir.path(), work, kKindNet));
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"2.msg"});
+  Message m;
+  ASSERT_TRUE(base.AppendMessage(m));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"2.msg", "3.msg"}));
+}
+
+// A message another program is still writing (no closing NUL yet, changed a moment ago)
+// says so in its summary; a finished one, or one that has rested, does not.
+TEST(MsgBaseSummary, TellsAMessageStillBeingWritten) {
+  ScratchDir dir;
+  HandHeader h;
+  const std::string header = HandHeaderBytes(h);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool old;
+    bool stillWritten;
+  } cases[] = {
+      {"2.msg", header + std::string("Status\r\0", 8), false, false},
+      {"3.msg", header + "Sta", false, true},
+      {"4.msg", header, false, true},
+      {"5.msg", header + "Sta", true, false},
+      {"6.msg", header + "Status\r\n", true, false},
+  };
+  for (const auto& c : cases) {
+    WriteRaw(dir / c.name, c.bytes);
+    if (c.old) testing::SetMTime(dir / c.name, std::time(nullptr) - 60);
+  }
+  Message work;
+  MessageBase base;
+  ASSERT_TRUE(base.OpenMsg(dir.path(), work, kKindNet));
+  ASSERT_EQ(base.count(), 5);
+  for (uint32_t i = 1; i <= 5; ++i) {
+    MessageSummary s;
+    ASSERT_TRUE(base.ReadSummary(i, s));
+    EXPECT_EQ(s.stillWritten, cases[i - 1].stillWritten) << cases[i - 1].name;
+  }
 }
 
 }  // namespace

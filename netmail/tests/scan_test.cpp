@@ -2,6 +2,7 @@
 // end of the message loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -129,6 +130,44 @@ TEST_F(Scan, FileAttachesOfOtherProgramsGoIntoTheAttachList) {
   EXPECT_TRUE(EqualsNoCase(run.mail.attaches.items[0].name, node / "big.zip"));
   EXPECT_EQ(run.mail.attaches.items[1].addr.node, 300);
   EXPECT_EQ(run.mail.attaches.items[1].kilobytes, 0);
+}
+
+// A tosser or editor that writes a message in pieces: when the scan finds it without its
+// closing NUL and changed a moment ago, it is neither executed nor marked received, and
+// the resume point stays before it; the next run takes it whole.
+TEST_F(Scan, AMessageStillBeingWrittenIsLeftWholeForTheNextRun) {
+  WriteMsg(node / "netmail", 4, Command("Ann Example"));
+  StoredMsg status = NetmailToNode("Ann Example", "KTB", "SECRET", 332, 200);
+  status.text += "Status\rEND\r";
+  const std::string whole = status.Bytes();
+  const size_t pause = whole.find("Stat") + 4;  // the writer pauses halfway through ">Status"
+  node.Put("netmail/5.MSG", whole.substr(0, pause));
+  WriteMsg(node / "netmail", 6, Command("Ann Example"));
+  {
+    NetmailRun& run = node.Open();
+    EXPECT_EQ(NetmailScan(run), 2);
+    EXPECT_EQ(node.messageList, (std::vector<uint16_t>{1, 3}));
+    EXPECT_EQ(run.marker.number, 4u);
+    MessageLoop(run);
+  }
+  EXPECT_EQ(StoredMsg::Parse(node.Get("netmail/5.MSG")).attributes & kAttrReceived, 0);
+  EXPECT_EQ(StoredScanNumber(), 4u);
+  for (const auto& [number, m] : node.Messages())
+    for (const std::string& line : m.Lines()) EXPECT_NE(line, ">Stat") << number;
+
+  // The writer finishes; the next run answers the whole message once.
+  node.Put("netmail/5.MSG", whole);
+  node.messageList.clear();
+  NetmailRun& run = node.Open();  // the next run
+  EXPECT_EQ(NetmailScan(run), 1);
+  MessageLoop(run);
+  EXPECT_NE(StoredMsg::Parse(node.Get("netmail/5.MSG")).attributes & kAttrReceived, 0);
+  int answered = 0;
+  for (const auto& [number, m] : node.Messages()) {
+    const std::vector<std::string> lines = m.Lines();
+    if (std::find(lines.begin(), lines.end(), ">Status") != lines.end()) ++answered;
+  }
+  EXPECT_EQ(answered, 1);
 }
 
 TEST_F(Scan, OwnAddressesAreTheMainAddressAndTheAliases) {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "msgbase/base_format.h"
 #include "msgbase/kludges.h"
@@ -17,8 +18,10 @@
 #include "platform/ascii.h"
 #include "platform/bytes.h"
 #include "platform/dir.h"
+#include "platform/dir_watch.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/new_file.h"
 #include "platform/path.h"
 
 namespace ktb {
@@ -225,14 +228,22 @@ class MsgFidoFormat final : public BaseFormat {
   // Whether "<number>.<ext>" is taken in another spelling of the extension: a program
   // that writes names in another case must not get a second message of that number.
   bool TakenInAnotherSpelling(uint32_t number, const std::string& ext) const;
-  // Gives the written temporary its number: the next free one from `number` on.
-  uint32_t Publish(const std::string& temp, uint32_t number, const std::string& ext);
+  // Adds the numbers of the names other programs added since the last look; false when
+  // the watch cannot tell (the directory must then be probed).
+  bool NoteAddedNames();
+  void NoteName(std::string_view name);
+  // Gives the written file its number: the next free one from `number` on (0 when none).
+  uint32_t Publish(NewFile& file, uint32_t number, const std::string& ext);
   // The smallest number from `from` on that no *.MSG name in the directory uses (0 when
   // the numbers run out).
   uint32_t NextFreeNumber(uint32_t from);
 
   // The file name of each listed number, as found on disk.
   std::vector<std::string> names_;
+  // Every number a *.MSG name of the directory holds (listed or not, in any spelling, a
+  // directory too), kept up to date by the watch: a new message never takes one of them.
+  std::unordered_set<uint32_t> taken_;
+  DirectoryWatch watch_;
   std::string buffer_;  // reused by the reads
 };
 
@@ -257,15 +268,20 @@ bool MsgFidoFormat::BuildList() {
   if (!dir || !IsDirectory(*dir)) return false;
   s_.path = WithTrailingSeparator(*dir);
 
+  // Watching from before the listing: no name added after it is missed.
+  watch_ = DirectoryWatch(s_.path);
   std::vector<ListedFile> found;
   std::vector<std::string> temporaries;
-  for (std::string& name : ListNames(s_.path, kListFiles | kListHidden)) {
+  for (NamedEntry& e : ListNames(s_.path, kListFilesAndDirs | kListHidden)) {
+    std::string& name = e.name;
     if (IsTemporaryName(name)) {
-      temporaries.push_back(std::move(name));
+      if (!e.isDir) temporaries.push_back(std::move(name));
       continue;
     }
     uint32_t n = 0;
     if (!MsgNumberFromName(name, n)) continue;
+    taken_.insert(n);
+    if (e.isDir) continue;  // a directory only holds its number
     // Numbers from 1 to capacity - 1 only; other names are no messages of this base.
     if (n < 1 || n >= s_.capacity) continue;
     found.push_back({n, std::move(name)});
@@ -360,9 +376,11 @@ uint32_t MsgFidoFormat::NextFreeNumber(uint32_t from) {
   if (from == 0) return 0;  // past the last 32-bit number
   std::vector<uint32_t> taken;
   // Directories and files alike: either makes the no-replace rename fail.
-  for (const std::string& name : ListNames(s_.path, kListFilesAndDirs)) {
+  for (const NamedEntry& e : ListNames(s_.path, kListFilesAndDirs)) {
     uint32_t n = 0;
-    if (MsgNumberFromName(name, n) && n >= from) taken.push_back(n);
+    if (!MsgNumberFromName(e.name, n)) continue;
+    taken_.insert(n);
+    if (n >= from) taken.push_back(n);
   }
   std::sort(taken.begin(), taken.end());
   for (uint32_t n : taken) {
@@ -384,18 +402,32 @@ bool MsgFidoFormat::TakenInAnotherSpelling(uint32_t number, const std::string& e
   return false;
 }
 
-uint32_t MsgFidoFormat::Publish(const std::string& temp, uint32_t number, const std::string& ext) {
+void MsgFidoFormat::NoteName(std::string_view name) {
+  uint32_t n = 0;
+  if (MsgNumberFromName(name, n)) taken_.insert(n);
+}
+
+bool MsgFidoFormat::NoteAddedNames() {
+  const std::optional<std::vector<std::string>> added = watch_.AddedNames();
+  if (!added) return false;
+  for (const std::string& name : *added) NoteName(name);
+  return true;
+}
+
+uint32_t MsgFidoFormat::Publish(NewFile& file, uint32_t number, const std::string& ext) {
+  const bool watched = NoteAddedNames();
   for (uint32_t tries = 0; tries < kMaxNumberTries && number != 0; ++tries) {
-    // Never over a number another program has just taken, in any spelling of the
-    // extension the directory uses.
-    if (!TakenInAnotherSpelling(number, ext)) {
-      if (RenameNoReplaceExact(temp, s_.path + std::to_string(number) + "." + ext)) return number;
+    // Never a number another program holds, in any spelling: the watch knows every name
+    // added since the listing; without it, each spelling is looked for.
+    if (taken_.count(number) == 0 && (watched || !TakenInAnotherSpelling(number, ext))) {
+      if (file.Publish(std::to_string(number) + "." + ext)) return number;
       if (errno != EEXIST) return 0;
     }
-    // Taken: the next few numbers are tried directly; past those, one listing shows every
-    // number on disk, so a long run of numbers another program wrote costs one read of
-    // the directory instead of one attempt each.
-    number = tries + 1 < kDirectNumberTries ? number + 1 : NextFreeNumber(number + 1);
+    taken_.insert(number);
+    // Without the watch, a few numbers are tried directly; past those, one listing shows
+    // every number on disk, so a long run of numbers another program wrote costs one read
+    // of the directory instead of one attempt each.
+    number = watched || tries + 1 < kDirectNumberTries ? number + 1 : NextFreeNumber(number + 1);
   }
   return 0;
 }
@@ -403,20 +435,13 @@ uint32_t MsgFidoFormat::Publish(const std::string& temp, uint32_t number, const 
 bool MsgFidoFormat::Append(Message& m) {
   const std::string bytes = FileBytes(m);
   const std::string extension = NewExtension();
-  // Written whole under a temporary name first: other programs never see a message
-  // without its end, and a kill leaves only a temporary that the next open removes.
-  File f = CreateTempIn(s_.path);
-  if (!f.ok()) return false;
-  const std::string temp = f.path();
-  const bool written = f.WriteAt(0, bytes.data(), bytes.size());
-  f.Close();
+  // Written whole before it gets its number: other programs never see a message without
+  // its end, and a kill leaves at most a temporary that a later open removes.
+  NewFile f = NewFile::Create(s_.path);
+  if (!f.ok() || !f.Write(bytes)) return false;
   // Number 1 is never given to a new message.
-  const uint32_t number =
-      written ? Publish(temp, s_.numbers.empty() ? 2 : s_.numbers.back() + 1, extension) : 0;
-  if (number == 0) {
-    RemoveFile(temp);
-    return false;
-  }
+  const uint32_t number = Publish(f, s_.numbers.empty() ? 2 : s_.numbers.back() + 1, extension);
+  if (number == 0) return false;
   AddEntry(number);
   names_.push_back(std::to_string(number) + "." + extension);
   return true;
@@ -428,7 +453,11 @@ bool MsgFidoFormat::Rewrite(Message& m) {
   return WriteFileAtomic(FilePath(s_.current), FileBytes(m));
 }
 
-bool MsgFidoFormat::Delete() { return RemoveFile(FilePath(s_.current)); }
+bool MsgFidoFormat::Delete() {
+  if (!RemoveFile(FilePath(s_.current))) return false;
+  taken_.erase(s_.numbers[s_.current - 1]);  // free again for the next new message
+  return true;
+}
 
 // The *.MSG header has no room for extended flags.
 bool MsgFidoFormat::SetAttributes(uint32_t index, uint16_t attributes, uint16_t /*extFlags*/) {

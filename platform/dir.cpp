@@ -96,8 +96,8 @@ std::vector<DirEntry> ListDirectory(std::string_view dir, std::string_view patte
   return out;
 }
 
-std::vector<std::string> ListNames(const std::string& dir, unsigned flags) {
-  std::vector<std::string> out;
+std::vector<NamedEntry> ListNames(const std::string& dir, unsigned flags) {
+  std::vector<NamedEntry> out;
   DirHandle d(::opendir(dir.empty() ? "." : dir.c_str()));
   if (!d) return out;
   const int dfd = ::dirfd(d.get());
@@ -106,16 +106,18 @@ std::vector<std::string> ListNames(const std::string& dir, unsigned flags) {
     if (name == "." || name == "..") continue;
     if (name[0] == '.' && (flags & kListHidden) == 0) continue;
     if (HasControlCharacter(name)) continue;
+    bool isDir = de->d_type == DT_DIR;
     bool wanted = false;
     if (de->d_type == DT_REG) {
       wanted = (flags & kListFiles) != 0;
-    } else if (de->d_type == DT_DIR) {
+    } else if (isDir) {
       wanted = (flags & kListDirs) != 0;
     } else if (de->d_type == DT_LNK || de->d_type == DT_UNKNOWN) {
       struct stat st;
       wanted = ::fstatat(dfd, de->d_name, &st, 0) == 0 && Wanted(st, flags);
+      isDir = wanted && S_ISDIR(st.st_mode);
     }
-    if (wanted) out.emplace_back(name);
+    if (wanted) out.push_back({std::string(name), isDir});
   }
   return out;
 }

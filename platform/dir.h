@@ -47,7 +47,11 @@ std::vector<DirEntry> ListDirectory(std::string_view dir, std::string_view patte
 // directory gives them: a name's kind comes from the directory itself where it can, so
 // nothing else is read per entry. dir is an exact path (nothing is looked up); names with
 // control characters are left out.
-std::vector<std::string> ListNames(const std::string& dir, unsigned flags = kListFiles);
+struct NamedEntry {
+  std::string name;
+  bool isDir = false;
+};
+std::vector<NamedEntry> ListNames(const std::string& dir, unsigned flags = kListFiles);
 
 // A path that may end in a pattern ("files/*.zip", "files/" or "files" for a directory,
 // or a single file name): the matching entries, like DOS find-first on that path.

@@ -56,16 +56,23 @@ bool StatResolved(std::string_view path, struct stat& st) {
   return ::stat(p->c_str(), &st) == 0;
 }
 
-// Six name characters from the kernel's random source, as mkstemp does.
+// Six name characters from a generator seeded once from the kernel's random source; the
+// exclusive create catches the rare name that is taken.
 std::string RandomSuffix() {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char raw[6] = {};
-  if (::getrandom(raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) {
-    const auto seed = static_cast<unsigned long>(::getpid()) ^ static_cast<unsigned long>(std::time(nullptr));
-    for (size_t i = 0; i < sizeof raw; ++i) raw[i] = static_cast<unsigned char>(seed >> (i * 5));
-  }
+  static uint64_t state = [] {
+    uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, 0) != static_cast<ssize_t>(sizeof seed))
+      seed = static_cast<uint64_t>(::getpid()) ^ static_cast<uint64_t>(std::time(nullptr)) << 20;
+    return seed | 1;
+  }();
+  // xorshift64*
+  state ^= state >> 12;
+  state ^= state << 25;
+  state ^= state >> 27;
+  uint64_t bits = state * 0x2545F4914F6CDD1DULL;
   std::string out;
-  for (unsigned char b : raw) out += kChars[b % (sizeof kChars - 1)];
+  for (int i = 0; i < 6; ++i, bits >>= 8) out += kChars[(bits & 0xFF) % (sizeof kChars - 1)];
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -635,9 +636,8 @@ namespace {
 
 // A program killed in the middle of writing a new message (here by the file-size signal,
 // which ends it at the write like a kill would) never leaves a numbered message behind:
-// the message is written under a temporary name first, and the next open removes a
-// temporary left for longer than a minute.
-TEST(MsgBaseKilledWriter, LeavesNoHalfMessageAndItsLeftoverGoesAway) {
+// the message is written before it gets its name.
+TEST(MsgBaseKilledWriter, LeavesNoHalfMessage) {
   ScratchDir dir;
   PutMessage(dir.path(), "2.msg");
   const pid_t child = fork();
@@ -660,25 +660,35 @@ TEST(MsgBaseKilledWriter, LeavesNoHalfMessageAndItsLeftoverGoesAway) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  std::vector<std::string> left;
-  for (const std::string& name : Entries(dir.path()))
-    if (name != "2.msg") left.push_back(name);
-  ASSERT_EQ(left.size(), 1u);  // only the temporary: no 3.msg, empty or cut
-  EXPECT_EQ(left[0].front(), '.');
-
-  // A fresh temporary may still be another program's write: it stays.
+  // Nothing but (where the file system has no unnamed files) a hidden temporary.
+  for (const std::string& name : Entries(dir.path())) {
+    if (name != "2.msg") {
+      EXPECT_EQ(name.front(), '.') << name;
+    }
+  }
   Message work;
   MessageBase base;
   ASSERT_TRUE(base.OpenMsg(dir.path(), work, kKindNet));
   EXPECT_EQ(base.numbers(), Numbers({2}));
-  EXPECT_TRUE(ExistsRaw(dir / left[0]));
-  // An hour later it is a leftover.
-  testing::SetMTime(dir / left[0], std::time(nullptr) - 3600);
+}
+
+// A temporary file that a killed program left in the base's directory is removed by the
+// next open once it is a minute old; a fresh one may be another writer's and stays.
+TEST(MsgBaseLeftovers, OldTemporariesGoAwayAtOpen) {
+  ScratchDir dir;
+  PutMessage(dir.path(), "2.msg");
+  WriteRaw(dir / ".ktbnew.Ab3dE9.tmp", std::string(100, 'x'));
+  WriteRaw(dir / ".3.msg.zzzzzz.tmp", "");
+  WriteRaw(dir / ".ktbnew.fresh1.tmp", "");
+  WriteRaw(dir / ".hidden.msg", "not ours");
+  testing::SetMTime(dir / ".ktbnew.Ab3dE9.tmp", std::time(nullptr) - 3600);
+  testing::SetMTime(dir / ".3.msg.zzzzzz.tmp", std::time(nullptr) - 61);
+  testing::SetMTime(dir / ".hidden.msg", std::time(nullptr) - 3600);
+  Message work;
+  MessageBase base;
   ASSERT_TRUE(base.OpenMsg(dir.path(), work, kKindNet));
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"2.msg"});
-  Message m;
-  ASSERT_TRUE(base.AppendMessage(m));
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"2.msg", "3.msg"}));
+  EXPECT_EQ(Entries(dir.path()),
+            (std::vector<std::string>{".hidden.msg", ".ktbnew.fresh1.tmp", "2.msg"}));
 }
 
 // A message another program is still writing (no closing NUL yet, changed a moment ago)
@@ -712,6 +722,34 @@ TEST(MsgBaseSummary, TellsAMessageStillBeingWritten) {
     ASSERT_TRUE(base.ReadSummary(i, s));
     EXPECT_EQ(s.stillWritten, cases[i - 1].stillWritten) << cases[i - 1].name;
   }
+}
+
+}  // namespace
+}  // namespace ktb
+
+namespace ktb {
+namespace {
+
+// When the directory watch loses track (more names were added than its queue holds),
+// each spelling of a number is looked for instead: a number another program took after
+// the listing, in another case, is still passed over.
+TEST(MsgBaseAppend, AWatchThatLostTrackFallsBackToLooking) {
+  std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+  long limit = 0;
+  if (!(limitFile >> limit) || limit > 100000) GTEST_SKIP() << "inotify queue limit unknown or large";
+  ScratchDir dir;
+  PutMessage(dir.path(), "2.msg");
+  Message work;
+  MessageBase base;
+  ASSERT_TRUE(base.OpenMsg(dir.path(), work, kKindNet));
+  for (long i = 0; i <= limit; ++i) WriteRaw(dir / ("flood" + std::to_string(i)), "");
+  PutMessage(dir.path(), "3.mSg");  // after the listing, in another spelling
+  PutMessage(dir.path(), "4.MSG");
+  Message m;
+  ASSERT_TRUE(base.AppendMessage(m));
+  EXPECT_EQ(base.numbers(), Numbers({2, 5}));
+  EXPECT_TRUE(ExistsRaw(dir / "5.msg"));
+  EXPECT_FALSE(ExistsRaw(dir / "3.msg"));
 }
 
 }  // namespace

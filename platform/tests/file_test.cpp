@@ -6,11 +6,15 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/dir_watch.h"
 #include "platform/dostime.h"
+#include "platform/new_file.h"
 #include "tests/support/scratch.h"
 
 namespace ktb {
@@ -250,6 +254,75 @@ TEST(SameFileTest, DeviceAndInode) {
   EXPECT_TRUE(SameFile(dir / "one", dir / "link"));
   EXPECT_FALSE(SameFile(dir / "one", dir / "two"));
   EXPECT_FALSE(SameFile(dir / "one", dir / "none"));
+}
+
+}  // namespace
+}  // namespace ktb
+
+namespace ktb {
+namespace {
+
+// A new file is seen only whole: before Publish no entry of the directory shows it, and
+// Publish never replaces an entry of that name (the file can then take another name).
+TEST(NewFiles, AppearOnlyWholeAndNeverReplace) {
+  testing::ScratchDir dir;
+  testing::WriteRaw(dir / "taken.msg", "old");
+  {
+    NewFile f = NewFile::Create(dir.path());
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(f.Write("new message"));
+    for (const std::string& name : testing::Entries(dir.path())) {
+      if (name != "taken.msg") {
+        EXPECT_TRUE(IsTemporaryName(name)) << name;
+      }
+    }
+    EXPECT_FALSE(f.Publish("taken.msg"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(testing::ReadRaw(dir / "taken.msg"), "old");
+    ASSERT_TRUE(f.Publish("free.msg"));
+  }
+  EXPECT_EQ(testing::ReadRaw(dir / "free.msg"), "new message");
+  EXPECT_EQ(testing::Entries(dir.path()), (std::vector<std::string>{"free.msg", "taken.msg"}));
+  {
+    NewFile abandoned = NewFile::Create(dir.path());
+    ASSERT_TRUE(abandoned.Write("never published"));
+  }
+  EXPECT_EQ(testing::Entries(dir.path()), (std::vector<std::string>{"free.msg", "taken.msg"}));
+}
+
+TEST(NewFiles, TemporaryNames) {
+  const struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {".ktbnew.Ab3dE9.tmp", true}, {".2.msg.zzzzzz.tmp", true}, {".x.000000.tmp", true},
+      {"ktbnew.Ab3dE9.tmp", false}, {".ktbnew.Ab3dE.tmp", false}, {".ktbnew.Ab3dE9.TMP", false},
+      {".ktbnew-Ab3dE9.tmp", false}, {".ktbnew.Ab3d_9.tmp", false}, {".tmp", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsTemporaryName(c.name), c.temporary) << c.name;
+}
+
+// Names added to a watched directory after the watch started are told once.
+TEST(DirectoryWatches, TellNamesAddedSinceTheStart) {
+  testing::ScratchDir dir;
+  testing::WriteRaw(dir / "before", "");
+  DirectoryWatch watch(dir.path());
+  std::optional<std::vector<std::string>> added = watch.AddedNames();
+  ASSERT_TRUE(added.has_value());
+  EXPECT_TRUE(added->empty());
+  testing::WriteRaw(dir / "3.MSG", "");
+  testing::MakeDirRaw(dir / "4.msg");
+  ASSERT_EQ(::symlink("nowhere", (dir / "5.Msg").c_str()), 0);
+  testing::WriteRaw(dir / "elsewhere", "");
+  ASSERT_EQ(::rename((dir / "elsewhere").c_str(), (dir / "6.msg").c_str()), 0);
+  added = watch.AddedNames();
+  ASSERT_TRUE(added.has_value());
+  std::sort(added->begin(), added->end());
+  EXPECT_EQ(*added, (std::vector<std::string>{"3.MSG", "4.msg", "5.Msg", "6.msg", "elsewhere"}));
+  added = watch.AddedNames();
+  ASSERT_TRUE(added.has_value());
+  EXPECT_TRUE(added->empty());
+  EXPECT_FALSE(DirectoryWatch().AddedNames().has_value());  // no watch: it cannot tell
 }
 
 }  // namespace

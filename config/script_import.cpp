@@ -233,7 +233,10 @@ int Importer::CommandLevelLine(int position, const std::vector<std::string>& wor
 }
 
 void Importer::NoCurrent(std::string_view what, const std::string& copy) const {
-  Say("\n" + std::string(what) + "\n" + copy + "\n");
+  std::string text;
+  text.reserve(what.size() + copy.size() + 3);
+  text.append("\n").append(what).append("\n").append(copy).append("\n");
+  Say(text);
 }
 
 void Importer::Report(int code, const std::string& copy, const LineShape& shape) const {

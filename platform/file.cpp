@@ -92,8 +92,8 @@ File CreateTempBeside(const std::string& target, unsigned mode_bits, std::string
 }
 
 void SyncDirectoryOf(const std::string& path) {
-  std::string dir(DirPart(path));
-  if (dir.empty()) dir = ".";
+  const std::string_view part = DirPart(path);
+  const std::string dir(part.empty() ? std::string_view(".") : part);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);  // best effort: some file systems refuse fsync on directories

@@ -71,6 +71,14 @@ class HudsonBase : public ::testing::Test {
     return base.Open(where, work_, kind, capacity);
   }
 
+  // A base of these messages, each with its subject as its one text line.
+  HudsonFixture WriteBase(std::initializer_list<HudsonHdr> headers) const {
+    HudsonFixture f;
+    for (const HudsonHdr& h : headers) f.Add(h, h.subject + "\r");
+    f.WriteTo(dir_);
+    return f;
+  }
+
   std::string File(const std::string& name) const { return ReadRaw(dir_ + "/" + name); }
   void Put(const std::string& name, const std::string& bytes) const { WriteRaw(dir_ + "/" + name, bytes); }
   HudsonHdr Header(size_t record) const { return HudsonHdr::At(File("MSGHDR.BBS"), record); }
@@ -213,9 +221,7 @@ TEST_F(HudsonBase, ReadsAHandBuiltBase) {
 }
 
 TEST_F(HudsonBase, FindsTheFilesInAnyLetterCase) {
-  HudsonFixture f;
-  f.Add(Hdr(1, 1, "lower case"), "text\r");
-  f.WriteTo(dir_);
+  WriteBase({Hdr(1, 1, "lower case")});
   for (const char* name : {"MSGINFO.BBS", "MSGIDX.BBS", "MSGHDR.BBS", "MSGTXT.BBS", "MSGTOIDX.BBS"}) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -230,9 +236,7 @@ TEST_F(HudsonBase, FindsTheFilesInAnyLetterCase) {
 }
 
 TEST_F(HudsonBase, ANetmailIsStoredByTheLayout) {
-  HudsonFixture f;
-  f.Add(Hdr(1, 3, "on board 3"), "x\r");
-  f.WriteTo(dir_);
+  WriteBase({Hdr(1, 3, "on board 3")});
   ASSERT_TRUE(Open(5));
   Message m = Netmail("KTB report message. (1/0)");
   ASSERT_TRUE(base_.AppendMessage(m));
@@ -324,11 +328,7 @@ TEST_F(HudsonBase, A600CharacterTextTakesThreeBlocks) {
 }
 
 TEST_F(HudsonBase, AMessageDeletedByAnotherProgramDropsOutAtTheFirstRead) {
-  HudsonFixture f;
-  f.Add(Hdr(1, 4, "one"), "1\r");
-  f.Add(Hdr(2, 4, "two"), "2\r");
-  f.Add(Hdr(3, 4, "three"), "3\r");
-  f.WriteTo(dir_);
+  WriteBase({Hdr(1, 4, "one"), Hdr(2, 4, "two"), Hdr(3, 4, "three")});
   const std::string info = File("MSGINFO.BBS");
   ASSERT_TRUE(Open(4));
   // Another program sets the deleted bit of "two" and leaves the index as it was.
@@ -351,10 +351,7 @@ TEST_F(HudsonBase, AMessageDeletedByAnotherProgramDropsOutAtTheFirstRead) {
 }
 
 TEST_F(HudsonBase, AnIndexEntryMarkedByAnotherProgramIsNotListed) {
-  HudsonFixture f;
-  f.Add(Hdr(1, 4, "one"), "1\r");
-  f.Add(Hdr(2, 4, "two"), "2\r");
-  f.WriteTo(dir_);
+  WriteBase({Hdr(1, 4, "one"), Hdr(2, 4, "two")});
   std::string index = File("MSGIDX.BBS");
   index[3] = index[4] = static_cast<char>(0xFF);  // number 0xFFFF: deleted
   Put("MSGIDX.BBS", index);
@@ -363,10 +360,7 @@ TEST_F(HudsonBase, AnIndexEntryMarkedByAnotherProgramIsNotListed) {
 }
 
 TEST_F(HudsonBase, ARewriteThatGrowsPastItsBlocksMovesToTheEnd) {
-  HudsonFixture f;
-  f.Add(Hdr(1, 1, "one"), "short\r");
-  f.Add(Hdr(2, 1, "two"), "second\r");
-  f.WriteTo(dir_);
+  WriteBase({Hdr(1, 1, "short"), Hdr(2, 1, "second")});
   const std::string before = File("MSGTXT.BBS");
   ASSERT_TRUE(Open(1, kKindLocal));
   ASSERT_TRUE(base_.ReadCurrent());
@@ -466,10 +460,7 @@ TEST_F(HudsonBase, AppendsThatWouldOverflowTheSixteenBitFieldsAreRefused) {
 }
 
 TEST_F(HudsonBase, DamagedHeadersAndTextsReadCleanly) {
-  HudsonFixture f;
-  HudsonHdr h = Hdr(1, 1, "damaged");
-  f.Add(h, "abc\r");
-  f.WriteTo(dir_);
+  WriteBase({Hdr(1, 1, "abc")});
   std::string headers = File("MSGHDR.BBS");
   headers.replace(43, 35, std::string(35, 'T'));
   headers.replace(115, 72, std::string(72, 'S'));
@@ -487,11 +478,7 @@ TEST_F(HudsonBase, DamagedHeadersAndTextsReadCleanly) {
 }
 
 TEST_F(HudsonBase, CountsStayExactOnAppendAndDelete) {
-  HudsonFixture f;
-  f.Add(Hdr(1, 5, "a"), "a\r");
-  f.Add(Hdr(2, 6, "b"), "b\r");
-  f.Add(Hdr(3, 5, "c"), "c\r");
-  f.WriteTo(dir_);
+  WriteBase({Hdr(1, 5, "a"), Hdr(2, 6, "b"), Hdr(3, 5, "c")});
   auto counts = [this] {
     const std::string info = File("MSGINFO.BBS");
     return std::vector<uint16_t>{U16At(info, 2), U16At(info, 4), U16At(info, 6 + 4 * 2), U16At(info, 6 + 5 * 2)};
@@ -535,9 +522,7 @@ TEST_F(HudsonBase, ANewMessageTakesTheNumberAfterTheHighestInUse) {
 }
 
 TEST_F(HudsonBase, ChangesOfAnotherProgramAreSeenAtTheNextLock) {
-  HudsonFixture f;
-  f.Add(Hdr(1, 1, "one"), "1\r");
-  f.WriteTo(dir_);
+  HudsonFixture f = WriteBase({Hdr(1, 1, "one")});
   ASSERT_TRUE(Open(1));
   // Another program appends message 2 to the board.
   f.Add(Hdr(2, 1, "two"), "2\r");
@@ -554,22 +539,26 @@ TEST_F(HudsonBase, ChangesOfAnotherProgramAreSeenAtTheNextLock) {
 }
 
 TEST_F(HudsonBase, OnlyTheFirstCapacityMessagesAreListedAndTheCutIsLogged) {
-  HudsonFixture f;
-  for (uint16_t n = 1; n <= 5; ++n) f.Add(Hdr(n, 1, "m"), "x\r");
-  f.WriteTo(dir_);
+  WriteBase({Hdr(1, 1, "m"), Hdr(2, 1, "m"), Hdr(3, 1, "m"), Hdr(4, 1, "m"), Hdr(5, 1, "m")});
   ASSERT_TRUE(Open(1, kKindNet, 3));
   EXPECT_EQ(base_.numbers(), (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_NE(Log().find("holds 5 messages: only the first 3 are seen"), std::string::npos) << Log();
 }
 
-// A lock of another open file description on byte 0 of MSGINFO.BBS, as another program.
-int LockedBy(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDWR);
+// A write lock of byte 0, the base lock.
+struct flock ByteZero() {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = 0;
   fl.l_len = 1;
+  return fl;
+}
+
+// The lock another open file description of MSGINFO.BBS (another program) finds on byte 0.
+int LockedBy(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR);
+  struct flock fl = ByteZero();
   const int r = fcntl(fd, F_OFD_GETLK, &fl);
   close(fd);
   return r == 0 ? fl.l_type : -1;
@@ -588,11 +577,7 @@ TEST_F(HudsonBase, TheLockIsByteZeroOfTheInfoFile) {
 TEST_F(HudsonBase, AChangeWaitsForAnotherProgramsLockThenFails) {
   ASSERT_TRUE(Open(1));
   const int other = open((dir_ + "/MSGINFO.BBS").c_str(), O_RDWR);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
+  struct flock fl = ByteZero();
   ASSERT_EQ(fcntl(other, F_OFD_SETLK, &fl), 0);
   Message m = Netmail("waits");
   EXPECT_FALSE(base_.AppendMessage(m));  // after ten tries, one second apart

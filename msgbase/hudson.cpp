@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -267,7 +269,8 @@ class HudsonFileSet {
   std::string dir_;  // ends in '/'
   std::array<File, kFileCount> files_;
   std::array<bool, kFileCount> changed_{};
-  std::vector<File> exportLists_;  // written since the last sync
+  // The export list (netmail, echomail) written since the last sync, still to be synced.
+  std::array<File, 2> exportLists_;
   int depth_ = 0;
   bool byteLocked_ = false;
   HudsonInfo info_;
@@ -501,12 +504,15 @@ void HudsonFileSet::ReadText(uint32_t startBlock, uint32_t blockCount, MessageTe
 
 void HudsonFileSet::ListForExport(uint8_t kind, uint32_t record) {
   if (kind != kKindNet && kind != kKindEcho) return;
-  // Opened for each entry: the tosser empties or removes the list after its export.
-  File list = File::Open(PathOf(kind == kKindNet ? kHudsonNetmailListName : kHudsonEchomailListName),
-                         OpenMode::kAppend);
+  File& pending = exportLists_[kind == kKindNet ? 0 : 1];
+  // Opened for each entry (the tosser empties or removes the list after its export), so
+  // an entry written before and not synced yet is synced now.
+  if (pending.ok()) pending.Sync();
+  pending = File::Open(PathOf(kind == kKindNet ? kHudsonNetmailListName : kHudsonEchomailListName),
+                       OpenMode::kAppend);
   uint8_t raw[kExportEntrySize];
   PutU16(raw, static_cast<uint16_t>(record));
-  if (list.ok() && list.Write(raw, sizeof raw)) exportLists_.push_back(std::move(list));
+  if (pending.ok() && !pending.Write(raw, sizeof raw)) pending.Close();
 }
 
 void HudsonFileSet::CutBack(FileId id, uint64_t size) {
@@ -521,8 +527,11 @@ bool HudsonFileSet::Sync() {
     ok = files_[id].Sync() && ok;
     changed_[id] = false;
   }
-  for (File& f : exportLists_) ok = f.Sync() && ok;
-  exportLists_.clear();
+  for (File& f : exportLists_) {
+    if (!f.ok()) continue;
+    ok = f.Sync() && ok;
+    f.Close();
+  }
   return ok;
 }
 

@@ -223,7 +223,6 @@ class HudsonFileSet {
   // What Lock reads, for a read that goes on without the lock.
   void Reload();
 
-  const HudsonInfo& info() const { return info_; }
   // Counters after an append or a delete of a message of the board (written at once).
   void CountAppended(uint16_t number, int board);
   void CountDeleted(int board);

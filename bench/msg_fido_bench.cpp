@@ -3,56 +3,20 @@
 // bytes (the baseline). Both report the time per message; the ratio of the two is the
 // figure to watch.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "msgbase/attributes.h"
+#include "bench/bench_support.h"
 #include "msgbase/message_base.h"
 
 namespace {
 
 constexpr int kMessages = 1999;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ktbmsgbench-XXXXXX").string();
-    if (char* made = mkdtemp(tmpl.data())) path_ = made;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// A typical report: netmail with kludges and ten 60-character lines.
-ktb::Message SampleMessage() {
-  ktb::Message m;
-  m.from = "KTB";
-  m.to = "John Doe";
-  m.subject = "KTB report message. (1/1)";
-  m.date = ktb::DateStampNow();
-  m.orig.zone = 2;
-  m.orig.net = 5020;
-  m.orig.node = 1042;
-  m.dest.zone = 2;
-  m.dest.net = 5020;
-  m.dest.node = 100;
-  m.attributes = ktb::kMsgPrivate | ktb::kMsgLocal;
-  m.msgId.addr = m.orig;
-  m.msgId.seq = 0x12345678;
-  m.tearLine = "KTB V3.10";
-  for (int i = 0; i < 10; ++i) m.text += std::string(60, static_cast<char>('a' + i)) + "\r";
-  return m;
-}
+using ktb::bench::SampleMessage;
+using ktb::bench::ScratchDir;
 
 void BM_MsgBaseAppendOpenRead(benchmark::State& state) {
   const ktb::Message sample = SampleMessage();

@@ -28,6 +28,7 @@ struct FormatRow {
 
 const FormatRow kFormats[] = {
     {"Msg", 'M', 0, [](const ScratchDir& d) { return d.MakeDir("netmail"); }},
+    {"Hudson", 'Q', 7, [](const ScratchDir& d) { return d.MakeDir("hudson"); }},
 };
 
 class BaseBehaviour : public ::testing::TestWithParam<FormatRow> {

@@ -28,6 +28,7 @@ struct FormatRow {
 
 const FormatRow kFormats[] = {
     {"Msg", 'M', 0, [](const ScratchDir& d) { return d.MakeDir("netmail"); }},
+    {"Jam", 'J', 0, [](const ScratchDir& d) { return d / "netmail"; }},
 };
 
 class BaseBehaviour : public ::testing::TestWithParam<FormatRow> {

@@ -1,0 +1,173 @@
+// A JAM base of 2,000 messages: append them all to an empty base, open it and read every
+// message. In the same run, the same workload on a *.MSG directory, and a plain C-library
+// loop that writes and reads the same JAM bytes (header with subfields, text, index
+// record) without any of the base's work (the baseline). Each reports the time per
+// message; the ratios to the baseline are the figures to watch.
+//
+// Every JAM append ends with a commit that syncs the three files it changed to the disk;
+// the *.MSG base syncs nothing, and neither does the baseline.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "msgbase/attributes.h"
+#include "msgbase/message_base.h"
+
+namespace {
+
+constexpr int kJamMessages = 2000;
+// A *.MSG base lists the numbers 1 to 1,999 and never gives number 1 to a new message.
+constexpr int kMsgMessages = 1998;
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ktbjambench-XXXXXX").string();
+    if (char* made = mkdtemp(tmpl.data())) path_ = made;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A typical report: netmail with a MSGID and REPLY and ten 60-character lines.
+ktb::Message SampleMessage() {
+  ktb::Message m;
+  m.from = "KTB";
+  m.to = "John Doe";
+  m.subject = "KTB report message. (1/1)";
+  m.date = ktb::DateStampNow();
+  m.orig = {2, 5020, 1042, 0, ""};
+  m.dest = {2, 5020, 100, 0, ""};
+  m.attributes = ktb::kMsgPrivate | ktb::kMsgLocal;
+  m.msgId.addr = m.orig;
+  m.msgId.seq = 0x12345678;
+  m.replyId.addr = m.dest;
+  m.replyId.seq = 0x0badcafe;
+  m.tearLine = "KTB V3.10";
+  for (int i = 0; i < 10; ++i) m.text += std::string(60, static_cast<char>('a' + i)) + "\r";
+  return m;
+}
+
+bool OpenJam(ktb::MessageBase& base, ktb::Message& work, const std::string& dir) {
+  ktb::BaseLocation where;
+  where.letter = 'J';
+  where.path = dir + "/netmail";
+  where.lastreadName = "KTB";
+  return base.Open(where, work, ktb::kKindNet);
+}
+
+void AppendOpenRead(benchmark::State& state, bool jam, int messages) {
+  const ktb::Message sample = SampleMessage();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ScratchDir dir;
+    ktb::Message work;
+    ktb::MessageBase base;
+    state.ResumeTiming();
+    const bool opened = jam ? OpenJam(base, work, dir.path()) : base.OpenMsg(dir.path(), work, ktb::kKindNet);
+    if (!opened) state.SkipWithError("open failed");
+    for (int i = 0; i < messages; ++i) {
+      ktb::Message m = sample;
+      if (!base.AppendMessage(m)) state.SkipWithError("append failed");
+    }
+    base.Close();
+    if (!(jam ? OpenJam(base, work, dir.path()) : base.OpenMsg(dir.path(), work, ktb::kKindNet)))
+      state.SkipWithError("reopen failed");
+    if (base.count() != messages) state.SkipWithError("not every message listed");
+    for (uint32_t i = 1; i <= base.count(); ++i) {
+      base.GoTo(i);
+      if (!base.ReadCurrent()) state.SkipWithError("read failed");
+      benchmark::DoNotOptimize(work.text.data());
+    }
+    state.PauseTiming();
+    base.Close();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * messages);
+}
+
+void BM_JamAppendOpenRead(benchmark::State& state) { AppendOpenRead(state, true, kJamMessages); }
+BENCHMARK(BM_JamAppendOpenRead)->Unit(benchmark::kMillisecond);
+
+void BM_MsgAppendOpenRead(benchmark::State& state) { AppendOpenRead(state, false, kMsgMessages); }
+BENCHMARK(BM_MsgAppendOpenRead)->Unit(benchmark::kMillisecond);
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  char buf[4096];
+  size_t n = 0;
+  while (f != nullptr && (n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  if (f != nullptr) std::fclose(f);
+  return bytes;
+}
+
+// The bytes one message takes in each file of a JAM base, as our base writes them.
+struct JamMessageBytes {
+  std::string header;  // header and subfields
+  std::string text;
+  std::string index;
+};
+
+JamMessageBytes OneMessageBytes() {
+  ScratchDir dir;
+  ktb::Message work;
+  ktb::MessageBase base;
+  ktb::Message m = SampleMessage();
+  OpenJam(base, work, dir.path());
+  base.AppendMessage(m);
+  base.Close();
+  JamMessageBytes b;
+  b.header = ReadAll(dir.path() + "/netmail.jhr").substr(1024);
+  b.text = ReadAll(dir.path() + "/netmail.jdt");
+  b.index = ReadAll(dir.path() + "/netmail.jdx");
+  return b;
+}
+
+// The same bytes appended to three files and read back message by message with fopen,
+// fwrite, fseek and fread, files kept open.
+void BM_CLibraryWriteRead(benchmark::State& state) {
+  const JamMessageBytes bytes = OneMessageBytes();
+  std::vector<char> header(bytes.header.size()), text(bytes.text.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    ScratchDir dir;
+    state.ResumeTiming();
+    const std::string stem = dir.path() + "/netmail";
+    std::FILE* jhr = std::fopen((stem + ".jhr").c_str(), "w+b");
+    std::FILE* jdt = std::fopen((stem + ".jdt").c_str(), "w+b");
+    std::FILE* jdx = std::fopen((stem + ".jdx").c_str(), "w+b");
+    const std::string info(1024, '\0');
+    std::fwrite(info.data(), 1, info.size(), jhr);
+    for (int i = 0; i < kJamMessages; ++i) {
+      std::fwrite(bytes.text.data(), 1, bytes.text.size(), jdt);
+      std::fwrite(bytes.header.data(), 1, bytes.header.size(), jhr);
+      std::fwrite(bytes.index.data(), 1, bytes.index.size(), jdx);
+    }
+    for (int i = 0; i < kJamMessages; ++i) {
+      std::fseek(jhr, static_cast<long>(1024 + i * bytes.header.size()), SEEK_SET);
+      benchmark::DoNotOptimize(std::fread(header.data(), 1, header.size(), jhr));
+      std::fseek(jdt, static_cast<long>(i * bytes.text.size()), SEEK_SET);
+      benchmark::DoNotOptimize(std::fread(text.data(), 1, text.size(), jdt));
+    }
+    std::fclose(jhr);
+    std::fclose(jdt);
+    std::fclose(jdx);
+  }
+  state.SetItemsProcessed(state.iterations() * kJamMessages);
+}
+BENCHMARK(BM_CLibraryWriteRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

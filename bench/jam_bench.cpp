@@ -7,13 +7,12 @@
 // Every JAM append ends with a commit that syncs the three files it changed to the disk;
 // the *.MSG base syncs nothing, and neither does the baseline.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "msgbase/attributes.h"
 #include "msgbase/message_base.h"
 
@@ -23,21 +22,7 @@ constexpr int kJamMessages = 2000;
 // A *.MSG base lists the numbers 1 to 1,999 and never gives number 1 to a new message.
 constexpr int kMsgMessages = 1998;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ktbjambench-XXXXXX").string();
-    if (char* made = mkdtemp(tmpl.data())) path_ = made;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using ktb::bench::ScratchDir;
 
 // A typical report: netmail with a MSGID and REPLY and ten 60-character lines.
 ktb::Message SampleMessage() {

@@ -3,13 +3,12 @@
 // bytes (the baseline). Both report the time per message; the ratio of the two is the
 // figure to watch.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "msgbase/attributes.h"
 #include "msgbase/message_base.h"
 
@@ -17,21 +16,7 @@ namespace {
 
 constexpr int kMessages = 1999;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ktbmsgbench-XXXXXX").string();
-    if (char* made = mkdtemp(tmpl.data())) path_ = made;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using ktb::bench::ScratchDir;
 
 // A typical report: netmail with kludges and ten 60-character lines.
 ktb::Message SampleMessage() {

@@ -8,7 +8,6 @@
 
 #include "config/datestamp.h"
 #include "msgbase/attributes.h"
-#include "msgbase/charset.h"
 #include "msgbase/message_base.h"
 #include "msgbase/msg_fido.h"
 #include "msgbase/tests/support/crashmail_peer.h"
@@ -18,7 +17,6 @@ namespace ktb {
 namespace {
 
 using msgtest::DecodePacket;
-using msgtest::HandPacket;
 using msgtest::PackedMessage;
 using testing::Entries;
 using testing::ReadRaw;
@@ -59,12 +57,7 @@ TEST_F(CrashmailPeer, ReadsANetmailTossedFromCrashwrite) {
 }
 
 TEST_F(CrashmailPeer, ReadsKludgesCharsetAndTextOfAHandBuiltPacket) {
-  WriteRaw(inbound_ + "/0000abcd.pkt",
-          HandPacket("\x01INTL 2:5020/1042 2:5020/100\r\x01" "FMPT 7\r"
-                     "\x01MSGID: 2:5020/100.7 abcd1234\r\x01REPLY: 2:5020/1042 00000042\r"
-                     "\x01" "FLAGS DIR,KFS\r\x01PID: TestPid 1.0\r\x01" "CHRS: GERMAN 1\r"
-                     "\x01" "FDN: FILEDN\rLine [one]\r\nsoft\x8Dreturn\r" +
-                     std::string(250, 'w') + "\r--- Handmade\r"));
+  WriteRaw(inbound_ + "/0000abcd.pkt", msgtest::KludgedPacket());
   Crashmail("TOSS");
   ASSERT_EQ(Entries(netmail_).size(), 1u) << ReadRaw(scratch_ / "tool.out");
 
@@ -72,25 +65,8 @@ TEST_F(CrashmailPeer, ReadsKludgesCharsetAndTextOfAHandBuiltPacket) {
   MessageBase base;
   ASSERT_TRUE(base.OpenMsg(netmail_, work, kKindNet));
   ASSERT_TRUE(base.ReadCurrent());
-  EXPECT_EQ(work.from, "John Doe");
-  EXPECT_EQ(work.subject, "Password here");
-  EXPECT_EQ(work.date.year, 2005);
-  EXPECT_EQ(work.date.month, 2);
-  EXPECT_EQ(work.date.second, 12);
-  EXPECT_EQ(work.orig.point, 7);
-  EXPECT_EQ(work.msgId.seq, 0xabcd1234u);
-  EXPECT_EQ(work.replyId.seq, 0x42u);
-  EXPECT_EQ(work.replyId.addr.node, 1042);
-  EXPECT_EQ(work.extFlags, kExtDirect | kExtKillFile);
-  EXPECT_TRUE(work.attributes & kMsgPrivate);
-  EXPECT_EQ(work.pid, "TestPid 1.0");
-  EXPECT_EQ(work.fdn, "FILEDN");
-  EXPECT_EQ(work.charsetLevel, kCharsetNational);
-  EXPECT_EQ(work.charsetIndex, FindLevel1Set("GERMAN"));
-  EXPECT_EQ(work.tearLine, "Handmade");
-  EXPECT_NE(work.text.find("\rLine \x8E" "one\x9A\rsoftreturn\r" + std::string(250, 'w') + "\r"),
-            std::string::npos)
-      << work.text;
+  msgtest::ExpectKludgedPacketRead(work);
+  EXPECT_NE(work.text.find("\r" + msgtest::KludgedPacketLines()), std::string::npos) << work.text;
 }
 
 TEST_F(CrashmailPeer, ExportsTheReplyOurBaseWrites) {

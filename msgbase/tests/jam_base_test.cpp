@@ -2,10 +2,7 @@
 // a first message byte for byte, the subfields written for netmail and echomail, what a
 // rewrite, a delete and a change of attributes do to the files, lastread by name CRC,
 // backslashes, refresh after another program's change, and the lock.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <string>
@@ -16,6 +13,7 @@
 #include "msgbase/charset.h"
 #include "msgbase/kludges.h"
 #include "msgbase/message_base.h"
+#include "msgbase/tests/support/foreign_lock.h"
 #include "platform/clock.h"
 #include "tests/support/jam_bytes.h"
 #include "tests/support/scratch.h"
@@ -490,22 +488,8 @@ TEST_F(JamBase, AnotherProgramsChangeIsSeenAtTheNextLock) {
   EXPECT_EQ(work_.text, "From afar\r");
 }
 
-// Whether another process can take a write lock on byte 0 of the file now.
-bool ByteZeroFree(const std::string& path) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(path.c_str(), O_RDWR);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    _exit(fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// Whether another program can take a write lock on byte 0 of the file now.
+bool ByteZeroFree(const std::string& path) { return msgtest::ForeignLock(path).held(); }
 
 TEST_F(JamBase, TheLockIsByteZeroOfTheHeaderFile) {
   ASSERT_TRUE(Open());

@@ -17,7 +17,6 @@
 
 #include "config/datestamp.h"
 #include "msgbase/attributes.h"
-#include "msgbase/charset.h"
 #include "msgbase/message_base.h"
 #include "msgbase/msg_fido.h"
 #include "msgbase/tests/support/crashmail_peer.h"
@@ -28,7 +27,6 @@ namespace ktb {
 namespace {
 
 using msgtest::DecodePacket;
-using msgtest::HandPacket;
 using msgtest::PackedMessage;
 using testing::JamMessages;
 using testing::ReadRaw;
@@ -122,12 +120,7 @@ TEST_F(CrashmailJam, ReadsANetmailTossedFromCrashwrite) {
 }
 
 TEST_F(CrashmailJam, ReadsSubfieldsKludgesCharsetAndTextOfAHandBuiltPacket) {
-  WriteRaw(inbound_ + "/0000abcd.pkt",
-           HandPacket("\x01INTL 2:5020/1042 2:5020/100\r\x01" "FMPT 7\r"
-                      "\x01MSGID: 2:5020/100.7 abcd1234\r\x01REPLY: 2:5020/1042 00000042\r"
-                      "\x01" "FLAGS DIR,KFS\r\x01PID: TestPid 1.0\r\x01" "CHRS: GERMAN 1\r"
-                      "\x01" "FDN: FILEDN\r\x01Via 2:5020/100 test\rLine [one]\r\nsoft\x8Dreturn\r" +
-                      std::string(250, 'w') + "\r--- Handmade\r"));
+  WriteRaw(inbound_ + "/0000abcd.pkt", msgtest::KludgedPacket());
   Crashmail("TOSS");
   const std::vector<testing::StoredJamMessage> stored = JamMessages(netmail_);
   ASSERT_EQ(stored.size(), 1u) << ToolOutput();
@@ -136,23 +129,9 @@ TEST_F(CrashmailJam, ReadsSubfieldsKludgesCharsetAndTextOfAHandBuiltPacket) {
 
   ASSERT_TRUE(OpenBase());
   ASSERT_TRUE(base_.ReadCurrent());
-  EXPECT_EQ(work_.from, "John Doe");
-  EXPECT_EQ(work_.subject, "Password here");
-  EXPECT_EQ(work_.date.year, 2005);
-  EXPECT_EQ(work_.date.month, 2);
-  EXPECT_EQ(work_.date.second, 12);
+  msgtest::ExpectKludgedPacketRead(work_);
   EXPECT_EQ(FormatAddress(work_.orig), "2:5020/100.7");
-  EXPECT_EQ(work_.msgId.seq, 0xabcd1234u);
-  EXPECT_EQ(work_.replyId.seq, 0x42u);
-  EXPECT_EQ(work_.replyId.addr.node, 1042);
-  EXPECT_EQ(work_.extFlags, kExtDirect | kExtKillFile);
-  EXPECT_TRUE(work_.attributes & kMsgPrivate);
-  EXPECT_EQ(work_.pid, "TestPid 1.0");
-  EXPECT_EQ(work_.fdn, "FILEDN");
-  EXPECT_EQ(work_.charsetLevel, kCharsetNational);
-  EXPECT_EQ(work_.charsetIndex, FindLevel1Set("GERMAN"));
-  EXPECT_EQ(work_.tearLine, "Handmade");
-  EXPECT_EQ(work_.text, "Line \x8E" "one\x9A\rsoftreturn\r" + std::string(250, 'w') + "\r--- Handmade\r");
+  EXPECT_EQ(work_.text, msgtest::KludgedPacketLines() + "--- Handmade\r");
 }
 
 TEST_F(CrashmailJam, ExportsTheAnswerWeAppendToItsBase) {

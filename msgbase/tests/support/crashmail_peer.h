@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "msgbase/attributes.h"
+#include "msgbase/charset.h"
+#include "msgbase/message.h"
 #include "msgbase/tests/support/msg_test_util.h"
 #include "tests/support/scratch.h"
 
@@ -107,6 +109,43 @@ inline std::string HandPacket(const std::string& text) {
   m += text;
   m += '\0';
   return p + m + std::string(2, '\0');
+}
+
+// The hand-built packet of a netmail with every kludge the bases read (INTL, FMPT, MSGID,
+// REPLY, FLAGS, PID, CHRS of a national set, FDN, and a Via line no base keeps), a soft
+// return, and a line longer than a text piece.
+inline std::string KludgedPacket() {
+  return HandPacket("\x01INTL 2:5020/1042 2:5020/100\r\x01" "FMPT 7\r"
+                    "\x01MSGID: 2:5020/100.7 abcd1234\r\x01REPLY: 2:5020/1042 00000042\r"
+                    "\x01" "FLAGS DIR,KFS\r\x01PID: TestPid 1.0\r\x01" "CHRS: GERMAN 1\r"
+                    "\x01" "FDN: FILEDN\r\x01Via 2:5020/100 test\rLine [one]\r\nsoft\x8Dreturn\r" +
+                    std::string(250, 'w') + "\r--- Handmade\r");
+}
+
+// Its text lines as a base reads them: [ and ] of the GERMAN set are IBM PC letters, the
+// soft return and the LF are gone.
+inline std::string KludgedPacketLines() {
+  return "Line \x8E" "one\x9A\rsoftreturn\r" + std::string(250, 'w') + "\r";
+}
+
+// What every base reads from that netmail's header and kludges, wherever it keeps them.
+inline void ExpectKludgedPacketRead(const Message& work) {
+  EXPECT_EQ(work.from, "John Doe");
+  EXPECT_EQ(work.subject, "Password here");
+  EXPECT_EQ(work.date.year, 2005);
+  EXPECT_EQ(work.date.month, 2);
+  EXPECT_EQ(work.date.second, 12);
+  EXPECT_EQ(work.orig.point, 7);
+  EXPECT_EQ(work.msgId.seq, 0xabcd1234u);
+  EXPECT_EQ(work.replyId.seq, 0x42u);
+  EXPECT_EQ(work.replyId.addr.node, 1042);
+  EXPECT_EQ(work.extFlags, kExtDirect | kExtKillFile);
+  EXPECT_TRUE(work.attributes & kMsgPrivate);
+  EXPECT_EQ(work.pid, "TestPid 1.0");
+  EXPECT_EQ(work.fdn, "FILEDN");
+  EXPECT_EQ(work.charsetLevel, kCharsetNational);
+  EXPECT_EQ(work.charsetIndex, FindLevel1Set("GERMAN"));
+  EXPECT_EQ(work.tearLine, "Handmade");
 }
 
 // A crashmail node 2:5020/1042 with one link, 2:5020/100, whose netmail area is a *.MSG

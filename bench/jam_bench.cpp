@@ -2,7 +2,8 @@
 // message. In the same run, the same workload on a *.MSG directory, and a plain C-library
 // loop that writes and reads the same JAM bytes (header with subfields, text, index
 // record) without any of the base's work (the baseline). Each reports the time per
-// message; the ratios to the baseline are the figures to watch.
+// message; the ratios to the baseline are the figures to watch. The *OpenRead and
+// CLibraryRead rows time the reading half alone.
 //
 // Every JAM append ends with a commit that syncs the three files it changed to the disk;
 // the *.MSG base syncs nothing, and neither does the baseline.
@@ -12,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_scratch.h"
-#include "msgbase/attributes.h"
+#include "bench/bench_support.h"
 #include "msgbase/message_base.h"
 
 namespace {
@@ -22,26 +22,8 @@ constexpr int kJamMessages = 2000;
 // A *.MSG base lists the numbers 1 to 1,999 and never gives number 1 to a new message.
 constexpr int kMsgMessages = 1998;
 
+using ktb::bench::SampleReport;
 using ktb::bench::ScratchDir;
-
-// A typical report: netmail with a MSGID and REPLY and ten 60-character lines.
-ktb::Message SampleMessage() {
-  ktb::Message m;
-  m.from = "KTB";
-  m.to = "John Doe";
-  m.subject = "KTB report message. (1/1)";
-  m.date = ktb::DateStampNow();
-  m.orig = {2, 5020, 1042, 0, ""};
-  m.dest = {2, 5020, 100, 0, ""};
-  m.attributes = ktb::kMsgPrivate | ktb::kMsgLocal;
-  m.msgId.addr = m.orig;
-  m.msgId.seq = 0x12345678;
-  m.replyId.addr = m.dest;
-  m.replyId.seq = 0x0badcafe;
-  m.tearLine = "KTB V3.10";
-  for (int i = 0; i < 10; ++i) m.text += std::string(60, static_cast<char>('a' + i)) + "\r";
-  return m;
-}
 
 bool OpenJam(ktb::MessageBase& base, ktb::Message& work, const std::string& dir) {
   ktb::BaseLocation where;
@@ -51,14 +33,16 @@ bool OpenJam(ktb::MessageBase& base, ktb::Message& work, const std::string& dir)
   return base.Open(where, work, ktb::kKindNet);
 }
 
-void AppendOpenRead(benchmark::State& state, bool jam, int messages) {
-  const ktb::Message sample = SampleMessage();
+// timeAppends false times only the open and the reads (the appends, with their syncs, are
+// made with the clock stopped).
+void AppendOpenRead(benchmark::State& state, bool jam, int messages, bool timeAppends = true) {
+  const ktb::Message sample = SampleReport();
   for (auto _ : state) {
     state.PauseTiming();
     ScratchDir dir;
     ktb::Message work;
     ktb::MessageBase base;
-    state.ResumeTiming();
+    if (timeAppends) state.ResumeTiming();
     const bool opened = jam ? OpenJam(base, work, dir.path()) : base.OpenMsg(dir.path(), work, ktb::kKindNet);
     if (!opened) state.SkipWithError("open failed");
     for (int i = 0; i < messages; ++i) {
@@ -66,6 +50,7 @@ void AppendOpenRead(benchmark::State& state, bool jam, int messages) {
       if (!base.AppendMessage(m)) state.SkipWithError("append failed");
     }
     base.Close();
+    if (!timeAppends) state.ResumeTiming();
     if (!(jam ? OpenJam(base, work, dir.path()) : base.OpenMsg(dir.path(), work, ktb::kKindNet)))
       state.SkipWithError("reopen failed");
     if (base.count() != messages) state.SkipWithError("not every message listed");
@@ -86,6 +71,12 @@ BENCHMARK(BM_JamAppendOpenRead)->Unit(benchmark::kMillisecond);
 
 void BM_MsgAppendOpenRead(benchmark::State& state) { AppendOpenRead(state, false, kMsgMessages); }
 BENCHMARK(BM_MsgAppendOpenRead)->Unit(benchmark::kMillisecond);
+
+void BM_JamOpenRead(benchmark::State& state) { AppendOpenRead(state, true, kJamMessages, false); }
+BENCHMARK(BM_JamOpenRead)->Unit(benchmark::kMillisecond);
+
+void BM_MsgOpenRead(benchmark::State& state) { AppendOpenRead(state, false, kMsgMessages, false); }
+BENCHMARK(BM_MsgOpenRead)->Unit(benchmark::kMillisecond);
 
 std::string ReadAll(const std::string& path) {
   std::string bytes;
@@ -108,7 +99,7 @@ JamMessageBytes OneMessageBytes() {
   ScratchDir dir;
   ktb::Message work;
   ktb::MessageBase base;
-  ktb::Message m = SampleMessage();
+  ktb::Message m = SampleReport();
   OpenJam(base, work, dir.path());
   base.AppendMessage(m);
   base.Close();
@@ -120,14 +111,14 @@ JamMessageBytes OneMessageBytes() {
 }
 
 // The same bytes appended to three files and read back message by message with fopen,
-// fwrite, fseek and fread, files kept open.
-void BM_CLibraryWriteRead(benchmark::State& state) {
+// fwrite, fseek and fread, files kept open (timeWrites false: only the reads are timed).
+void CLibraryWriteRead(benchmark::State& state, bool timeWrites) {
   const JamMessageBytes bytes = OneMessageBytes();
   std::vector<char> header(bytes.header.size()), text(bytes.text.size());
   for (auto _ : state) {
     state.PauseTiming();
     ScratchDir dir;
-    state.ResumeTiming();
+    if (timeWrites) state.ResumeTiming();
     const std::string stem = dir.path() + "/netmail";
     std::FILE* jhr = std::fopen((stem + ".jhr").c_str(), "w+b");
     std::FILE* jdt = std::fopen((stem + ".jdt").c_str(), "w+b");
@@ -139,6 +130,8 @@ void BM_CLibraryWriteRead(benchmark::State& state) {
       std::fwrite(bytes.header.data(), 1, bytes.header.size(), jhr);
       std::fwrite(bytes.index.data(), 1, bytes.index.size(), jdx);
     }
+    for (std::FILE* f : {jhr, jdt, jdx}) std::fflush(f);
+    if (!timeWrites) state.ResumeTiming();
     for (int i = 0; i < kJamMessages; ++i) {
       std::fseek(jhr, static_cast<long>(1024 + i * bytes.header.size()), SEEK_SET);
       benchmark::DoNotOptimize(std::fread(header.data(), 1, header.size(), jhr));
@@ -151,7 +144,12 @@ void BM_CLibraryWriteRead(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kJamMessages);
 }
+
+void BM_CLibraryWriteRead(benchmark::State& state) { CLibraryWriteRead(state, true); }
 BENCHMARK(BM_CLibraryWriteRead)->Unit(benchmark::kMillisecond);
+
+void BM_CLibraryRead(benchmark::State& state) { CLibraryWriteRead(state, false); }
+BENCHMARK(BM_CLibraryRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -240,13 +240,12 @@ std::string TrimTrailingBlanks(std::string_view s) {
   return std::string(s.substr(0, end));
 }
 
-// Cut at its first NUL and to the reading buffer; a name or subject field then takes at
-// most size - 1 characters of it, without trailing blanks.
+// A subfield's text: cut at its first NUL and to what the reading buffer holds.
 std::string_view SubfieldText(std::string_view data) {
-  data = data.substr(0, std::min(data.find('\0'), kSubfieldReadLimit));
-  return data;
+  return data.substr(0, std::min(data.find('\0'), kSubfieldReadLimit));
 }
 
+// A name or subject field takes at most size - 1 characters, without trailing blanks.
 void SetTrimmedField(std::string& field, std::string_view value, size_t size) {
   field = TrimTrailingBlanks(value.substr(0, std::min(value.size(), size - 1)));
 }

@@ -4,8 +4,11 @@
 // backslashes, refresh after another program's change, and the lock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/datestamp.h"
@@ -499,6 +502,25 @@ TEST_F(JamBase, TheLockIsByteZeroOfTheHeaderFile) {
   EXPECT_TRUE(ByteZeroFree(stem_ + ".jdt"));
   base_.Unlock();
   EXPECT_TRUE(ByteZeroFree(stem_ + ".jhr"));
+}
+
+TEST_F(JamBase, AnAppendWaitsWhileATosserHoldsTheLock) {
+  ASSERT_TRUE(Open());
+  msgtest::ForeignLock tosser(stem_ + ".jhr");
+  ASSERT_TRUE(tosser.held());
+  std::atomic<bool> released{false};
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    released = true;
+    tosser.Release();
+  });
+  Message m = Netmail("after the tosser");
+  const bool appended = base_.AppendMessage(m);
+  const bool waited = released;
+  letGo.join();
+  EXPECT_TRUE(appended);
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(JamMessages(stem_).size(), 1u);
 }
 
 TEST_F(JamBase, AFullListShowsTheFirstMessagesAndNumbersStillComeFromTheIndex) {

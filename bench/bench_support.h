@@ -1,11 +1,14 @@
-// What the message-base benchmarks share: a scratch directory and a typical message.
+// What the benchmarks share: a scratch directory for a run, and the sample message of the
+// message-base workloads.
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "config/datestamp.h"
 #include "msgbase/attributes.h"
 #include "msgbase/message.h"
 
@@ -16,7 +19,8 @@ namespace ktb::bench {
 class ScratchDir {
  public:
   explicit ScratchDir(const char* prefix = "ktbbench") {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (char* made = mkdtemp(tmpl.data())) path_ = made;
   }
   ~ScratchDir() {
@@ -31,8 +35,8 @@ class ScratchDir {
   std::string path_;
 };
 
-// A typical report: netmail with kludges and ten 60-character lines.
-inline Message SampleMessage() {
+// A typical report: netmail with a MSGID and a REPLY and ten 60-character lines.
+inline Message SampleReport() {
   Message m;
   m.from = "KTB";
   m.to = "John Doe";
@@ -43,6 +47,8 @@ inline Message SampleMessage() {
   m.attributes = kMsgPrivate | kMsgLocal;
   m.msgId.addr = m.orig;
   m.msgId.seq = 0x12345678;
+  m.replyId.addr = m.dest;
+  m.replyId.seq = 0x0badcafe;
   m.tearLine = "KTB V3.10";
   for (int i = 0; i < 10; ++i) m.text += std::string(60, static_cast<char>('a' + i)) + "\r";
   return m;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using ktb::bench::SampleMessage;
+using ktb::bench::SampleReport;
 using ktb::bench::ScratchDir;
 
 constexpr int kMessages = 2000;
@@ -30,7 +30,7 @@ ktb::BaseLocation Location(const ScratchDir& dir, char letter) {
 }
 
 void AppendAll(benchmark::State& state, const ktb::BaseLocation& where) {
-  const ktb::Message sample = SampleMessage();
+  const ktb::Message sample = SampleReport();
   ktb::Message work;
   ktb::MessageBase base;
   if (!base.Open(where, work, ktb::kKindNet, kCapacity)) state.SkipWithError("open failed");

@@ -15,11 +15,11 @@ namespace {
 
 constexpr int kMessages = 1999;
 
-using ktb::bench::SampleMessage;
+using ktb::bench::SampleReport;
 using ktb::bench::ScratchDir;
 
 void BM_MsgBaseAppendOpenRead(benchmark::State& state) {
-  const ktb::Message sample = SampleMessage();
+  const ktb::Message sample = SampleReport();
   for (auto _ : state) {
     state.PauseTiming();
     ScratchDir dir;
@@ -53,7 +53,7 @@ void BM_CLibraryWriteRead(benchmark::State& state) {
     ScratchDir dir;
     ktb::Message work;
     ktb::MessageBase base;
-    ktb::Message m = SampleMessage();
+    ktb::Message m = SampleReport();
     base.OpenMsg(dir.path(), work, ktb::kKindNet);
     base.AppendMessage(m);
     std::FILE* f = std::fopen((dir.path() + "/2.msg").c_str(), "rb");

@@ -8,6 +8,7 @@ namespace ktb {
 // Each maker lives in its format's source file.
 std::unique_ptr<BaseFormat> MakeMsgFidoFormat(BaseState& state);
 std::unique_ptr<BaseFormat> MakeHudsonFormat(BaseState& state);
+std::unique_ptr<BaseFormat> MakeJamFormat(BaseState& state);
 
 namespace {
 
@@ -21,6 +22,7 @@ struct FormatEntry {
 constexpr FormatEntry kFormats[] = {
     {MsgFormat::kMsg, &MakeMsgFidoFormat},
     {MsgFormat::kHudson, &MakeHudsonFormat},
+    {MsgFormat::kJam, &MakeJamFormat},
 };
 
 }  // namespace

@@ -207,6 +207,7 @@ void OpenNetmail(NetmailRun& run) {
   where.letter = g.MsgBase;
   where.path = run.settings.netmailPath;
   where.board = g.Board;
+  where.lastreadName = "KTB";  // whose JAM lastread record gives the first current message
   if (!run.mail.netmail.Open(where, run.mail.work, kKindNet)) FatalError(2, 1);
 }
 

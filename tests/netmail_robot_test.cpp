@@ -31,6 +31,7 @@ constexpr size_t kGeneralRecord = 34;
 constexpr size_t kLastScanNumberOffset = kGeneralRecord + 1153;
 constexpr size_t kLastScanMarkOffset = kGeneralRecord + 1157;
 constexpr size_t kReportCountOffset = kGeneralRecord + 1050;
+constexpr size_t kMsgBaseOffset = 887;
 
 const Lines kUsers = {
     "2:332/200,Ann Example,SECRET,150,100,N,5,0,N",
@@ -393,7 +394,6 @@ TEST(NetmailRobot, ANetmailBaseThatCannotBeOpenedEndsTheRun) {
     const char* logLine;
   } cases[] = {
       {{"MailPath nowhere"}, 2, "  !!! Unrecoverable error: Not-existent MsgArea! Number: 1"},
-      {{"MsgBase J"}, 1, "  !!! Unrecoverable error: Internal error! Number: 13"},
   };
   for (const Case& c : cases) {
     Node node(c.settings);
@@ -401,6 +401,14 @@ TEST(NetmailRobot, ANetmailBaseThatCannotBeOpenedEndsTheRun) {
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_TRUE(node.LogHas(c.logLine)) << node.Log();
   }
+  // A letter of no format, stored behind the settings' back (the keyword takes only the
+  // letters of the formats).
+  Node node;
+  std::string g = node.General();
+  g[kGeneralRecord + kMsgBaseOffset] = 'X';
+  WriteRaw(node.s / "GENERAL.KTB", g);
+  EXPECT_EQ(node.Run().exitCode, 1);
+  EXPECT_TRUE(node.LogHas("  !!! Unrecoverable error: Internal error! Number: 13")) << node.Log();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct FormatRow {
 const FormatRow kFormats[] = {
     {"Msg", 'M', 0, [](const ScratchDir& d) { return d.MakeDir("netmail"); }},
     {"Hudson", 'Q', 7, [](const ScratchDir& d) { return d.MakeDir("hudson"); }},
+    {"Jam", 'J', 0, [](const ScratchDir& d) { return d / "netmail"; }},
 };
 
 class BaseBehaviour : public ::testing::TestWithParam<FormatRow> {

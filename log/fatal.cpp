@@ -46,7 +46,13 @@ void FatalError(int kind, int number, std::string_view text) {
     SleepSeconds(kFatalPauseSeconds);
   }
   CloseConsole(false);
-  std::exit(kind);
+  std::exit(FatalExitCode(kind));
+}
+
+int FatalExitCode(int kind) {
+  // Kind 0 is a failure too: exit code 0 would tell the calling script that all went well.
+  kind = ValidKind(kind);
+  return kind == 0 ? kExitOutOfMemory : kind;
 }
 
 }  // namespace ktb

@@ -25,9 +25,15 @@ void LogVerbose(std::string_view text);
 // index is outside 0..2.
 void ConsoleLine(int window, std::string_view text);
 
+// The exit code of a fatal error of kind 0 ("Out of memory!", or record files that
+// cannot be created).
+constexpr int kExitOutOfMemory = 4;
+
 // Logs "  !!! Unrecoverable error: %s Number: %d" with the kind's text and ends the
-// program with exit code = kind (after the beeps and the pause only on a terminal).
+// program with FatalExitCode(kind) (after the beeps and the pause only on a terminal).
 [[noreturn]] void FatalError(int kind, int number, std::string_view text = {});
+// Kinds 1 to 3 exit with their kind, kind 0 with kExitOutOfMemory.
+int FatalExitCode(int kind);
 
 // The text of a FatalError kind 0..3 ("Out of memory!" ...); kind 1's text otherwise.
 const char* FatalErrorText(int kind);

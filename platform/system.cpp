@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -54,5 +55,7 @@ void SleepSeconds(unsigned seconds) {
 }
 
 long ProcessId() { return static_cast<long>(::getpid()); }
+
+void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace ktb

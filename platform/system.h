@@ -16,6 +16,10 @@ std::string GetEnv(const char* name);
 
 void SleepSeconds(unsigned seconds);
 
+// Writes to a closed pipe fail with EPIPE instead of ending the process. Programs started
+// from here get the default back (the runner restores every signal in the child).
+void IgnoreBrokenPipes();
+
 // This process's id (written into the mailers' busy flags).
 long ProcessId();
 

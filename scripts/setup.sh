@@ -5,7 +5,7 @@ set -euo pipefail
 
 required=(g++ cmake make zlib1g-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev)
 # Real peers that the interop tests drive; those tests skip with a message when absent.
-optional=(crashmail binkd iproute2 util-linux)
+optional=(crashmail binkd iproute2 util-linux man-db)
 
 missing() {
   local p out=()

@@ -271,16 +271,17 @@ TEST(KtbRun, FatalErrorExitsWithItsKind) {
   const struct {
     int kind;
     const char* text;
-  } cases[] = {{0, "Out of memory!"},
-               {1, "Internal error!"},
-               {2, "Not-existent MsgArea!"},
-               {3, "Error reading msg !"}};
+    int exitCode;
+  } cases[] = {{0, "Out of memory!", 4},  // a failure, never reported as success
+               {1, "Internal error!", 1},
+               {2, "Not-existent MsgArea!", 2},
+               {3, "Error reading msg !", 3}};
   for (const auto& c : cases) {
     Scratch s;
     MakeNode(s);
     const std::string seam = "KTB_TEST_SEAM=fatal=" + std::to_string(c.kind) + ":13";
     const KtbResult r = RunKtb(s, {}, {seam});
-    EXPECT_EQ(r.exitCode, c.kind);
+    EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_TRUE(LogHas(s, std::string("  !!! Unrecoverable error: ") + c.text + " Number: 13"))
         << Log(s);
     EXPECT_NE(r.out.find(std::string("!!! Unrecoverable error: ") + c.text), std::string::npos);

@@ -137,7 +137,7 @@ TEST_P(FatalErrorExit, LogsTheLineAndExitsWithTheKind) {
         SetLogPath(log);
         FatalError(kind, 13);
       },
-      ::testing::ExitedWithCode(kind), "");
+      ::testing::ExitedWithCode(kind == 0 ? 4 : kind), "");
   EXPECT_EQ(ReadRaw(log), std::string("05/03/2024 07:08.09    !!! Unrecoverable error: ") +
                                FatalErrorText(kind) + " Number: 13\n");
 }

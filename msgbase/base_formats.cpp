@@ -7,6 +7,7 @@ namespace ktb {
 
 // Each maker lives in its format's source file.
 std::unique_ptr<BaseFormat> MakeMsgFidoFormat(BaseState& state);
+std::unique_ptr<BaseFormat> MakeSquishFormat(BaseState& state);
 
 namespace {
 
@@ -19,6 +20,7 @@ struct FormatEntry {
 
 constexpr FormatEntry kFormats[] = {
     {MsgFormat::kMsg, &MakeMsgFidoFormat},
+    {MsgFormat::kSquish, &MakeSquishFormat},
 };
 
 }  // namespace

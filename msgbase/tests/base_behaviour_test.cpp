@@ -28,6 +28,7 @@ struct FormatRow {
 
 const FormatRow kFormats[] = {
     {"Msg", 'M', 0, [](const ScratchDir& d) { return d.MakeDir("netmail"); }},
+    {"Squish", 'S', 0, [](const ScratchDir& d) { return d.MakeDir("squish") + "/netmail"; }},
 };
 
 class BaseBehaviour : public ::testing::TestWithParam<FormatRow> {

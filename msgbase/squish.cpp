@@ -203,9 +203,13 @@ bool SameFileAs(const File& open, const std::string& path) {
   return a && b && a->device == b->device && a->inode == b->inode;
 }
 
+// Both files, and the base header: every change of the base's structure changes the
+// header (counts, next UMSGID, chain ends), also one made within the file system's clock
+// tick that leaves both sizes as they were.
 struct BaseStamp {
   FileStamp data;
   FileStamp index;
+  std::array<uint8_t, kSqBaseSize> header{};
   bool operator==(const BaseStamp&) const = default;
 };
 
@@ -267,8 +271,9 @@ void SetAddress(address& a, const SquishAddress& s) {
   a.point = s.point;
 }
 
-uint32_t IndexHash(const Message& m) {
-  return SquishHash(m.to) | ((m.attributes & kMsgReceived) != 0 ? kSqHashReceived : 0);
+// The index hash with its received mark following the attributes.
+uint32_t WithReceivedMark(uint32_t hash, uint16_t attributes) {
+  return (hash & ~kSqHashReceived) | ((attributes & kMsgReceived) != 0 ? kSqHashReceived : 0);
 }
 
 // The control information's kludges (each from its ^A to the next ^A or the NUL) through
@@ -333,7 +338,8 @@ class SquishFormat final : public BaseFormat {
   bool InitialiseIfEmpty();
   int64_t ReadLastread() const;
   std::optional<BaseStamp> CurrentStamp() const;
-  void NoteOwnChange();
+  void NoteStamp(bool listMatchesFiles);
+  bool Changed(bool succeeded);
 
   // The base header and frames.
   bool ReadBase(BaseImage& b) const;
@@ -350,8 +356,8 @@ class SquishFormat final : public BaseFormat {
   std::optional<FreeChoice> ChooseFreeFrame(const BaseImage& b, uint64_t textLength,
                                             uint32_t messageLength) const;
   std::optional<Placement> Place(BaseImage& b, uint64_t textLength, uint32_t messageLength);
-  bool WriteFrame(BaseImage& b, uint32_t offset, const SquishFrameHeader& f, const SquishXmsg& x,
-                  const Body& body);
+  std::optional<uint32_t> StoreFrame(BaseImage& b, const Message& m, uint32_t prev, uint32_t next,
+                                     uint32_t keptAttributeBits);
   SquishXmsg XmsgOf(const Message& m, uint32_t keptAttributeBits) const;
 
   // The index.
@@ -364,7 +370,10 @@ class SquishFormat final : public BaseFormat {
   bool ReadWholeIndex(std::string& out) const;
   bool RemoveIndexRecord(uint32_t position);
 
-  // The operations' shared steps.
+  // The operations' work.
+  bool AppendFrame(Message& m);
+  bool RewriteFrame(Message& m);
+  bool WriteAttributes(uint32_t index, uint16_t attributes);
   bool RemoveMessage(BaseImage& b, uint32_t index);
   bool TrimToMaximum(BaseImage& b, Message& m);
   void FillFromXmsg(Message& m, const SquishXmsg& x) const;
@@ -445,15 +454,25 @@ int64_t SquishFormat::ReadLastread() const {
 }
 
 std::optional<BaseStamp> SquishFormat::CurrentStamp() const {
+  BaseStamp s;
   const std::optional<FileStamp> data = StampOf(data_);
   const std::optional<FileStamp> index = StampOf(index_);
-  if (!data || !index) return std::nullopt;
-  return BaseStamp{*data, *index};
+  if (!data || !index || !data_.ReadAt(0, s.header.data(), s.header.size())) return std::nullopt;
+  s.data = *data;
+  s.index = *index;
+  return s;
 }
 
-void SquishFormat::NoteOwnChange() {
-  stamp_ = CurrentStamp();
+void SquishFormat::NoteStamp(bool listMatchesFiles) {
+  stamp_ = listMatchesFiles ? CurrentStamp() : std::nullopt;
   if (stamp_) s_.changeStamp = static_cast<uint32_t>(stamp_->data.mtimeNs / 1000000000);
+}
+
+// After a change made under the lock the list matches the files. A failed change may
+// have written part of its work: the next lock rebuilds the list from the files.
+bool SquishFormat::Changed(bool succeeded) {
+  NoteStamp(succeeded);
+  return succeeded;
 }
 
 bool SquishFormat::Open(int64_t& lastread) {
@@ -464,7 +483,7 @@ bool SquishFormat::Open(int64_t& lastread) {
   lockHeld_ = r == LockResult::kLocked;
   BaseImage b;
   const bool ok = InitialiseIfEmpty() && ReadBase(b) && OpenIndexFile() && BuildList();
-  NoteOwnChange();
+  NoteStamp(ok);
   Unlock();
   if (!ok) return false;
   lastread = ReadLastread();
@@ -483,7 +502,7 @@ bool SquishFormat::Lock() {
   // A packer may have put new files in place of the open ones; then the lock is taken
   // again on the new data file.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!data_.ok()) return false;
+    if (!data_.ok() && !ReopenFiles()) return false;
     const LockResult r = LockBaseByte(data_.fd());
     if (!BaseLockAllows(r)) return false;
     lockHeld_ = r == LockResult::kLocked;
@@ -502,8 +521,7 @@ void SquishFormat::Unlock() {
 bool SquishFormat::Refresh() {
   const std::optional<BaseStamp> now = CurrentStamp();
   if (now && stamp_ && *now == *stamp_) return false;
-  BuildList();
-  NoteOwnChange();
+  NoteStamp(BuildList());
   return true;
 }
 
@@ -647,17 +665,28 @@ std::optional<SquishFormat::Placement> SquishFormat::Place(BaseImage& b, uint64_
   return Placement{static_cast<uint32_t>(b.size), messageLength};
 }
 
-bool SquishFormat::WriteFrame(BaseImage& b, uint32_t offset, const SquishFrameHeader& f, const SquishXmsg& x,
-                              const Body& body) {
+// Writes m's frame (header, XMSG, body) into a free frame or at the end of the file, with
+// the chain links given; the offset where it went.
+std::optional<uint32_t> SquishFormat::StoreFrame(BaseImage& b, const Message& m, uint32_t prev, uint32_t next,
+                                                 uint32_t keptAttributeBits) {
+  const Body body = BuildBody(m.text);
+  SquishFrameHeader f;
+  f.prev = prev;
+  f.next = next;
+  f.messageLength = static_cast<uint32_t>(kSqXmsgSize + body.bytes.size());
+  f.controlLength = body.controlLength;
+  const std::optional<Placement> at = Place(b, m.text.size(), f.messageLength);
+  if (!at) return std::nullopt;
+  f.frameLength = at->frameLength;
   std::string bytes(kSqFrameHeaderSize + kSqXmsgSize, '\0');
   auto* raw = reinterpret_cast<uint8_t*>(bytes.data());
   EncodeSquishFrameHeader(f, raw);
-  EncodeSquishXmsg(x, raw + kSqFrameHeaderSize);
+  EncodeSquishXmsg(XmsgOf(m, keptAttributeBits), raw + kSqFrameHeaderSize);
   bytes += body.bytes;
-  if (!data_.WriteAt(offset, bytes.data(), bytes.size())) return false;
-  b.size = std::max<uint64_t>(b.size, uint64_t{offset} + kSqFrameHeaderSize + f.frameLength);
+  if (!data_.WriteAt(at->offset, bytes.data(), bytes.size())) return std::nullopt;
+  b.size = std::max<uint64_t>(b.size, uint64_t{at->offset} + kSqFrameHeaderSize + f.frameLength);
   b.h.end = static_cast<uint32_t>(b.size);
-  return true;
+  return at->offset;
 }
 
 // keptAttributeBits: the stored attribute's upper 16 bits, which belong to other programs.
@@ -825,7 +854,7 @@ bool SquishFormat::TrimToMaximum(BaseImage& b, Message& m) {
   return true;
 }
 
-bool SquishFormat::Append(Message& m) {
+bool SquishFormat::AppendFrame(Message& m) {
   BaseImage b;
   if (!ReadBase(b) || !TrimToMaximum(b, m)) return false;
   const std::optional<IndexTail> tail = FindIndexTail();
@@ -841,19 +870,12 @@ bool SquishFormat::Append(Message& m) {
   if (!s_.numbers.empty()) uid = std::max<uint64_t>(uid, uint64_t{s_.numbers.back()} + 1);
   if (uid >= kMaxOffset) return false;
 
-  const Body body = BuildBody(m.text);
-  SquishFrameHeader f;
-  f.prev = b.h.lastFrame;
-  f.messageLength = static_cast<uint32_t>(kSqXmsgSize + body.bytes.size());
-  f.controlLength = body.controlLength;
-  const std::optional<Placement> at = Place(b, m.text.size(), f.messageLength);
+  const std::optional<uint32_t> at = StoreFrame(b, m, b.h.lastFrame, 0, 0);
   if (!at) return false;
-  f.frameLength = at->frameLength;
-  if (!WriteFrame(b, at->offset, f, XmsgOf(m, 0), body)) return false;
   bool ok = true;
-  SetNextOf(b, Chain::kMessages, b.h.lastFrame, at->offset, ok);
-  b.h.lastFrame = at->offset;
-  const SquishIndexRecord record{at->offset, static_cast<uint32_t>(uid), IndexHash(m)};
+  SetNextOf(b, Chain::kMessages, b.h.lastFrame, *at, ok);
+  b.h.lastFrame = *at;
+  const SquishIndexRecord record{*at, static_cast<uint32_t>(uid), WithReceivedMark(SquishHash(m.to), m.attributes)};
   if (!ok || !WriteRecord(tail->position, record)) return false;
   ++b.h.messages;
   b.h.highMessage = b.h.messages;
@@ -863,13 +885,12 @@ bool SquishFormat::Append(Message& m) {
     AddEntry(record.uid);
     positions_.push_back(tail->position);
   }
-  NoteOwnChange();
   return true;
 }
 
 // The new copy goes into a free frame or at the end of the file and takes the old frame's
 // place in the chain; only then is the old frame freed, so a crash leaves one whole copy.
-bool SquishFormat::Rewrite(Message& m) {
+bool SquishFormat::RewriteFrame(Message& m) {
   BaseImage b;
   if (!ReadBase(b)) return false;
   std::optional<SquishIndexRecord> r = ListedRecord(s_.current);
@@ -881,37 +902,31 @@ bool SquishFormat::Rewrite(Message& m) {
       !data_.ReadAt(uint64_t{oldOffset} + kSqFrameHeaderSize + kSqXmsgAttributeOffset, attribute, sizeof attribute))
     return false;
 
-  const Body body = BuildBody(m.text);
-  SquishFrameHeader f;
-  f.prev = old->prev;
-  f.next = old->next;
-  f.messageLength = static_cast<uint32_t>(kSqXmsgSize + body.bytes.size());
-  f.controlLength = body.controlLength;
-  const std::optional<Placement> at = Place(b, m.text.size(), f.messageLength);
+  const std::optional<uint32_t> at = StoreFrame(b, m, old->prev, old->next, GetU32(attribute));
   if (!at) return false;
-  f.frameLength = at->frameLength;
-  if (!WriteFrame(b, at->offset, f, XmsgOf(m, GetU32(attribute)), body)) return false;
   bool ok = true;
-  SetNextOf(b, Chain::kMessages, old->prev, at->offset, ok);
-  SetPrevOf(b, Chain::kMessages, old->next, at->offset, ok);
-  r->offset = at->offset;
-  r->hash = IndexHash(m);
+  SetNextOf(b, Chain::kMessages, old->prev, *at, ok);
+  SetPrevOf(b, Chain::kMessages, old->next, *at, ok);
+  r->offset = *at;
+  r->hash = WithReceivedMark(SquishHash(m.to), m.attributes);
   ok = ok && WriteRecord(positions_[s_.current - 1], *r);
   ok = ok && AddToFreeChain(b, oldOffset, *old);
-  ok = WriteHeader(b) && ok && Commit();
-  NoteOwnChange();
-  return ok;
+  return WriteHeader(b) && ok && Commit();
+}
+
+bool SquishFormat::Append(Message& m) { return Changed(AppendFrame(m)); }
+bool SquishFormat::Rewrite(Message& m) { return Changed(RewriteFrame(m)); }
+// Extended flags have no place in the Squish header.
+bool SquishFormat::SetAttributes(uint32_t index, uint16_t attributes, uint16_t /*extFlags*/) {
+  return Changed(WriteAttributes(index, attributes));
 }
 
 bool SquishFormat::Delete() {
   BaseImage b;
-  if (!ReadBase(b)) return false;
-  const bool ok = RemoveMessage(b, s_.current);
-  NoteOwnChange();
-  return ok;
+  return Changed(ReadBase(b) && RemoveMessage(b, s_.current));
 }
 
-bool SquishFormat::SetAttributes(uint32_t index, uint16_t attributes, uint16_t /*extFlags*/) {
+bool SquishFormat::WriteAttributes(uint32_t index, uint16_t attributes) {
   BaseImage b;
   if (!ReadBase(b)) return false;
   std::optional<SquishIndexRecord> r = ListedRecord(index);
@@ -922,14 +937,12 @@ bool SquishFormat::SetAttributes(uint32_t index, uint16_t attributes, uint16_t /
   // The upper 16 bits belong to other programs (scanned, seen, locked ...) and stay.
   PutU32(raw, (GetU32(raw) & 0xFFFF0000u) | attributes);
   bool ok = data_.WriteAt(at, raw, sizeof raw);
-  const uint32_t hash = (r->hash & ~kSqHashReceived) | ((attributes & kMsgReceived) != 0 ? kSqHashReceived : 0);
+  const uint32_t hash = WithReceivedMark(r->hash, attributes);
   if (ok && hash != r->hash) {
     r->hash = hash;
     ok = WriteRecord(positions_[index - 1], *r);
   }
-  ok = ok && Commit();
-  NoteOwnChange();
-  return ok;
+  return ok && Commit();
 }
 
 void SquishFormat::FillFromXmsg(Message& m, const SquishXmsg& x) const {

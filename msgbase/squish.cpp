@@ -196,11 +196,10 @@ std::optional<FileStamp> StampOf(const File& f) {
   return s;
 }
 
-bool SameFileAs(const File& open, const std::string& path) {
-  const File now = File::Open(path, OpenMode::kRead);
-  const std::optional<FileStamp> a = StampOf(open);
-  const std::optional<FileStamp> b = StampOf(now);
-  return a && b && a->device == b->device && a->inode == b->inode;
+// The open file has no name any more: a packer removed it or renamed new files over it.
+bool Unlinked(const File& f) {
+  struct stat st;
+  return !f.ok() || ::fstat(f.fd(), &st) != 0 || st.st_nlink == 0;
 }
 
 // Both files, and the base header: every change of the base's structure changes the
@@ -382,7 +381,6 @@ class SquishFormat final : public BaseFormat {
   File data_;
   File index_;
   std::string dataPath_;
-  std::string indexPath_;
   bool upperExtensions_ = false;  // the data file on disk spells its extension in capitals
   std::vector<uint32_t> positions_;  // index record position of each listed message
   std::optional<BaseStamp> stamp_;
@@ -419,9 +417,7 @@ bool SquishFormat::FindOrCreateDataFile() {
 bool SquishFormat::OpenIndexFile() {
   // kCreate finds an existing index in any case and creates a missing one.
   index_ = File::Open(CompanionName(kSqIndexExtension), OpenMode::kCreate);
-  if (!index_.ok()) return false;
-  indexPath_ = index_.path();
-  return true;
+  return index_.ok();
 }
 
 bool SquishFormat::ReopenFiles() {
@@ -432,9 +428,7 @@ bool SquishFormat::ReopenFiles() {
   return data_.ok() && OpenIndexFile();
 }
 
-bool SquishFormat::FilesReplaced() const {
-  return !SameFileAs(data_, dataPath_) || !SameFileAs(index_, indexPath_);
-}
+bool SquishFormat::FilesReplaced() const { return Unlinked(data_) || Unlinked(index_); }
 
 bool SquishFormat::InitialiseIfEmpty() {
   const std::optional<uint64_t> size = data_.Size();

@@ -1,0 +1,50 @@
+// What the message-base benchmarks share: a scratch directory removed afterwards, and the
+// typical report they store.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "msgbase/attributes.h"
+#include "msgbase/message.h"
+
+namespace ktb::bench {
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ktbbench-XXXXXX").string();
+    if (char* made = mkdtemp(tmpl.data())) path_ = made;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A typical report: netmail with kludges and ten 60-character lines.
+inline Message SampleReport() {
+  Message m;
+  m.from = "KTB";
+  m.to = "John Doe";
+  m.subject = "KTB report message. (1/1)";
+  m.date = DateStampNow();
+  m.orig = {2, 5020, 1042, 0, ""};
+  m.dest = {2, 5020, 100, 0, ""};
+  m.attributes = kMsgPrivate | kMsgLocal;
+  m.msgId.addr = m.orig;
+  m.msgId.seq = 0x12345678;
+  m.tearLine = "KTB V3.10";
+  for (int i = 0; i < 10; ++i) m.text += std::string(60, static_cast<char>('a' + i)) + "\r";
+  return m;
+}
+
+}  // namespace ktb::bench

@@ -2,7 +2,10 @@
 // Squish peer to test against): what a new base, an append, a delete, a rewrite and an
 // attribute change write, what the reader makes of a base another program wrote, and the
 // numbering, trimming and frame-reuse rules.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -530,6 +533,32 @@ TEST_F(SquishBase, TheListFollowsAnotherProgramsChangesUnderTheLock) {
   EXPECT_EQ(base_.numbers(), (std::vector<uint32_t>{2, 3, 4}));
   EXPECT_EQ(base_.current(), 1);  // still UMSGID 2
   EXPECT_EQ(SqMessagesOf(Sqd(), Sqi()).size(), 3u);
+}
+
+// Whether another program could take a classic fcntl write lock on byte 0 of the file now.
+bool OtherProgramCanLock(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(path.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    _exit(fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(SquishBase, TheLockIsByteZeroOfTheDataFile) {
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(OtherProgramCanLock(stem_ + ".sqd"));
+  ASSERT_TRUE(base_.Lock());
+  EXPECT_FALSE(OtherProgramCanLock(stem_ + ".sqd"));
+  EXPECT_TRUE(OtherProgramCanLock(stem_ + ".sqi"));
+  base_.Unlock();
+  EXPECT_TRUE(OtherProgramCanLock(stem_ + ".sqd"));
 }
 
 TEST_F(SquishBase, ReadSummaryRefusesARecordThatNoLongerNamesItsMessage) {

@@ -6,21 +6,56 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "bench/message_samples.h"
+#include "msgbase/attributes.h"
 #include "msgbase/message_base.h"
 
 namespace {
 
 constexpr int kMessages = 1999;
 
-using ktb::bench::SampleReport;
-using ktb::bench::ScratchDir;
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ktbmsgbench-XXXXXX").string();
+    if (char* made = mkdtemp(tmpl.data())) path_ = made;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A typical report: netmail with kludges and ten 60-character lines.
+ktb::Message SampleMessage() {
+  ktb::Message m;
+  m.from = "KTB";
+  m.to = "John Doe";
+  m.subject = "KTB report message. (1/1)";
+  m.date = ktb::DateStampNow();
+  m.orig.zone = 2;
+  m.orig.net = 5020;
+  m.orig.node = 1042;
+  m.dest.zone = 2;
+  m.dest.net = 5020;
+  m.dest.node = 100;
+  m.attributes = ktb::kMsgPrivate | ktb::kMsgLocal;
+  m.msgId.addr = m.orig;
+  m.msgId.seq = 0x12345678;
+  m.tearLine = "KTB V3.10";
+  for (int i = 0; i < 10; ++i) m.text += std::string(60, static_cast<char>('a' + i)) + "\r";
+  return m;
+}
 
 void BM_MsgBaseAppendOpenRead(benchmark::State& state) {
-  const ktb::Message sample = SampleReport();
+  const ktb::Message sample = SampleMessage();
   for (auto _ : state) {
     state.PauseTiming();
     ScratchDir dir;
@@ -54,7 +89,7 @@ void BM_CLibraryWriteRead(benchmark::State& state) {
     ScratchDir dir;
     ktb::Message work;
     ktb::MessageBase base;
-    ktb::Message m = SampleReport();
+    ktb::Message m = SampleMessage();
     base.OpenMsg(dir.path(), work, ktb::kKindNet);
     base.AppendMessage(m);
     std::FILE* f = std::fopen((dir.path() + "/2.msg").c_str(), "rb");

@@ -1,21 +1,26 @@
-// What the message-base benchmarks share: a scratch directory removed afterwards, and the
-// typical report they store.
+// What the benchmarks share: a scratch directory for a run, and the sample message of the
+// message-base workloads.
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "config/datestamp.h"
 #include "msgbase/attributes.h"
 #include "msgbase/message.h"
 
 namespace ktb::bench {
 
+// A fresh directory under the temporary directory (TMPDIR decides the file system),
+// removed with everything in it at the end.
 class ScratchDir {
  public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ktbbench-XXXXXX").string();
+  explicit ScratchDir(const char* prefix = "ktbbench") {
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (char* made = mkdtemp(tmpl.data())) path_ = made;
   }
   ~ScratchDir() {
@@ -30,7 +35,7 @@ class ScratchDir {
   std::string path_;
 };
 
-// A typical report: netmail with kludges and ten 60-character lines.
+// A typical report: netmail with a MSGID and a REPLY and ten 60-character lines.
 inline Message SampleReport() {
   Message m;
   m.from = "KTB";
@@ -42,6 +47,8 @@ inline Message SampleReport() {
   m.attributes = kMsgPrivate | kMsgLocal;
   m.msgId.addr = m.orig;
   m.msgId.seq = 0x12345678;
+  m.replyId.addr = m.dest;
+  m.replyId.seq = 0x0badcafe;
   m.tearLine = "KTB V3.10";
   for (int i = 0; i < 10; ++i) m.text += std::string(60, static_cast<char>('a' + i)) + "\r";
   return m;

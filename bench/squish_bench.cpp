@@ -21,7 +21,7 @@ namespace {
 constexpr int kMessages = 2000;
 constexpr uint16_t kCapacity = 2100;  // room for all of them in either format's list
 
-using ktb::bench::SampleMessage;
+using ktb::bench::SampleReport;
 using ktb::bench::ScratchDir;
 
 ktb::BaseLocation Location(char letter, const std::string& path) {
@@ -32,7 +32,7 @@ ktb::BaseLocation Location(char letter, const std::string& path) {
 }
 
 void AppendOpenRead(benchmark::State& state, char letter, std::string (*place)(const ScratchDir&)) {
-  const ktb::Message sample = SampleMessage();
+  const ktb::Message sample = SampleReport();
   for (auto _ : state) {
     state.PauseTiming();
     ScratchDir dir;
@@ -79,7 +79,7 @@ SquishBytes OneAppend() {
   ScratchDir dir;
   ktb::Message work;
   ktb::MessageBase base;
-  ktb::Message m = SampleMessage();
+  ktb::Message m = SampleReport();
   base.Open(Location('S', SquishPlace(dir)), work, ktb::kKindNet);
   base.AppendMessage(m);
   base.Close();
@@ -211,7 +211,7 @@ void BM_MsgOpenRead(benchmark::State& state) {
     ktb::MessageBase base;
     base.Open(Location('M', MsgPlace(dir)), work, ktb::kKindNet, kCapacity);
     for (int i = 0; i < kMessages; ++i) {
-      ktb::Message m = SampleMessage();
+      ktb::Message m = SampleReport();
       base.AppendMessage(m);
     }
   }

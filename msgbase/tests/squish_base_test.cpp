@@ -2,10 +2,7 @@
 // Squish peer to test against): what a new base, an append, a delete, a rewrite and an
 // attribute change write, what the reader makes of a base another program wrote, and the
 // numbering, trimming and frame-reuse rules.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -17,6 +14,7 @@
 #include "msgbase/message.h"
 #include "msgbase/message_base.h"
 #include "msgbase/squish.h"
+#include "msgbase/tests/support/foreign_lock.h"
 #include "tests/support/scratch.h"
 #include "tests/support/squish_bytes.h"
 
@@ -536,20 +534,7 @@ TEST_F(SquishBase, TheListFollowsAnotherProgramsChangesUnderTheLock) {
 }
 
 // Whether another program could take a classic fcntl write lock on byte 0 of the file now.
-bool OtherProgramCanLock(const std::string& path) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(path.c_str(), O_RDWR);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    _exit(fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool OtherProgramCanLock(const std::string& path) { return msgtest::ForeignLock(path).held(); }
 
 TEST_F(SquishBase, TheLockIsByteZeroOfTheDataFile) {
   ASSERT_TRUE(Open());

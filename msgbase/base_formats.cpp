@@ -9,6 +9,7 @@ namespace ktb {
 std::unique_ptr<BaseFormat> MakeMsgFidoFormat(BaseState& state);
 std::unique_ptr<BaseFormat> MakeHudsonFormat(BaseState& state);
 std::unique_ptr<BaseFormat> MakeJamFormat(BaseState& state);
+std::unique_ptr<BaseFormat> MakeSquishFormat(BaseState& state);
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr FormatEntry kFormats[] = {
     {MsgFormat::kMsg, &MakeMsgFidoFormat},
     {MsgFormat::kHudson, &MakeHudsonFormat},
     {MsgFormat::kJam, &MakeJamFormat},
+    {MsgFormat::kSquish, &MakeSquishFormat},
 };
 
 }  // namespace

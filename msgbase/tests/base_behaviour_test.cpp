@@ -30,6 +30,7 @@ const FormatRow kFormats[] = {
     {"Msg", 'M', 0, [](const ScratchDir& d) { return d.MakeDir("netmail"); }},
     {"Hudson", 'Q', 7, [](const ScratchDir& d) { return d.MakeDir("hudson"); }},
     {"Jam", 'J', 0, [](const ScratchDir& d) { return d / "netmail"; }},
+    {"Squish", 'S', 0, [](const ScratchDir& d) { return d.MakeDir("squish") + "/netmail"; }},
 };
 
 class BaseBehaviour : public ::testing::TestWithParam<FormatRow> {

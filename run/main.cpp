@@ -75,14 +75,6 @@ int Run(int argc, char** argv, const RunHooks& hooks) {
 
 }  // namespace
 
-std::string NodeDirectory() {
-  std::string dir = GetEnv("KTB_HOME");
-  if (dir.empty()) dir = CurrentDirectory();
-  dir = ToSlashes(dir);
-  if (!IsAbsolutePath(dir)) dir = JoinPath(CurrentDirectory(), dir);
-  return WithTrailingSeparator(dir);
-}
-
 int KtbMain(int argc, char** argv, const RunHooks& hooks) {
   try {
     return Run(argc, argv, hooks);

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
+
+#include "platform/system.h"
 
 namespace ktb {
 namespace {
@@ -130,6 +133,77 @@ TEST(MemoryScreenKeys, QueuedKeysComeBackInOrder) {
   EXPECT_FALSE(s.KeyWaiting());
 }
 
+TEST(ScreenBox, DrawBoxAlongTheEdges) {
+  MemoryScreen s;
+  DrawBox(s, Rect{2, 2, 5, 4}, kYellowOnBlue);
+  EXPECT_EQ(s.RowText(2).substr(1, 4), "\xDA\xC4\xC4\xBF");
+  EXPECT_EQ(s.RowText(3).substr(1, 4), "\xB3  \xB3");
+  EXPECT_EQ(s.RowText(4).substr(1, 4), "\xC0\xC4\xC4\xD9");
+  EXPECT_EQ(s.At(2, 3).attr, kYellowOnBlue);
+}
+
+TEST(ScreenBox, UncoverPutsTheSavedScreenBackFromTheEdgesInward) {
+  MemoryScreen s;
+  s.Fill(kWholeScreen, Cell{'s', 0x07});
+  const std::vector<Cell> saved = s.Save(kWholeScreen);
+  s.Fill(kWholeScreen, Cell{'x', kYellowOnBlue});
+  const int before = s.refreshes();
+  UncoverScreen(s, saved, 0x0F, 0);
+  EXPECT_EQ(s.refreshes() - before, 41);  // the first box and one per step
+  // Only the last, innermost box is left: columns 40 and 41 of rows 12 to 14.
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenColumns; ++col) {
+      const bool lastBox = row >= 12 && row <= 14 && (col == 40 || col == 41);
+      if (lastBox) {
+        EXPECT_EQ(s.At(col, row).attr, 0x0F) << col << "," << row;
+      } else {
+        ASSERT_EQ(s.At(col, row), (Cell{'s', 0x07})) << col << "," << row;
+      }
+    }
+  }
+}
+
+TEST(TerminalStyle, ColoursTheTerminalLacksBecomeBoldOrReverse) {
+  struct Case {
+    uint8_t attr;
+    int colours;
+    TerminalStyle style;
+  };
+  const Case cases[] = {
+      {MakeAttr(kYellow, kMagenta), 16, {kYellow, kMagenta, false, false}},
+      {MakeAttr(kWhite, kDarkGray), 16, {kWhite, kDarkGray, false, false}},
+      {MakeAttr(kYellow, kMagenta), 8, {kBrown, kMagenta, true, false}},
+      // The monochrome highlight on an 8-colour terminal: reverse video, not invisible.
+      {MakeAttr(kWhite, kDarkGray), 8, {kLightGray, kBlack, true, true}},
+      {0x08, 8, {kBlack, kBlack, true, false}},  // the shadow
+      {MakeAttr(kWhite, kBlack), 0, {kLightGray, kBlack, true, false}},
+      {MakeAttr(kLightGray, kBlack), 0, {kLightGray, kBlack, false, false}},
+      {MakeAttr(kWhite, kDarkGray), 0, {kLightGray, kBlack, true, true}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TerminalStyleOf(c.attr, c.colours), c.style)
+        << static_cast<int>(c.attr) << " with " << c.colours;
+  }
+}
+
+TEST(StopSignals, ARequestIsRecordedAndEndsTheProcessByItsSignal) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (StopSignal() != 0) _exit(2);
+    CatchStopSignals();
+    raise(SIGTERM);  // recorded, not fatal
+    raise(SIGINT);   // the first request is the one kept
+    if (StopSignal() != SIGTERM) _exit(3);
+    EndByStopSignal();
+    _exit(4);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
 TEST(TerminalScreen, NoneWithoutATerminal) {
   if (isatty(STDOUT_FILENO)) GTEST_SKIP() << "standard output is a terminal";
   EXPECT_EQ(OpenTerminalScreen(), nullptr);
@@ -175,6 +249,53 @@ TEST(TerminalScreen, DrawsTextAndReadsKeysOnAPseudoTerminal) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(out.find("KTB-SCREEN"), std::string::npos);
+}
+
+// A terminal screen's ReadKey ends (kKeyNone) on a stop request and on a hang-up, so an
+// interactive program never waits on a terminal that is gone.
+TEST(TerminalScreen, ReadKeyEndsOnAStopRequestAndOnHangUp) {
+  for (const bool hangUp : {false, true}) {
+    int master = -1;
+    winsize ws{25, 80, 0, 0};
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("TERM", "xterm", 1);
+      CatchStopSignals();
+      std::unique_ptr<Screen> s = OpenTerminalScreen();
+      if (!s) _exit(3);
+      s->PutText(1, 1, "WAITING", 0x07);
+      s->Refresh();
+      const int key = s->ReadKey();
+      s.reset();
+      _exit(key == kKeyNone ? 0 : 5);
+    }
+    // Wait until the child has drawn (it is then in ReadKey or about to be).
+    std::string out;
+    char buf[4096];
+    for (int i = 0; i < 50 && out.find("WAITING") == std::string::npos; ++i) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0) out.append(buf, static_cast<size_t>(n));
+      }
+    }
+    ASSERT_NE(out.find("WAITING"), std::string::npos);
+    usleep(100000);
+    if (hangUp) {
+      close(master);
+    } else {
+      kill(pid, SIGTERM);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!hangUp) {
+      DrainPty(master);
+      close(master);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << (hangUp ? "hang-up" : "stop");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (hangUp ? "hang-up" : "stop");
+  }
 }
 
 }  // namespace

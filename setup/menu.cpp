@@ -152,6 +152,12 @@ int Menu::Run() {
       case kKeyDel:
         if (keys_.del) return kMenuDel;
         break;
+      case kKeyLeft:
+        if (keys_.left) return kMenuLeft;
+        break;
+      case kKeyRight:
+        if (keys_.right) return kMenuRight;
+        break;
       case kKeyHome: MoveTo(0, 1); break;
       case kKeyEnd: MoveTo(count() - 1, -1); break;
       case kKeyUp: MoveTo(selected_ - 1, -1); break;

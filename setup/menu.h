@@ -10,6 +10,8 @@
 //   kMenuTab   (-3)  Tab, when enabled (likewise)
 //   kMenuIns   (-4)  Ins, when enabled (likewise)
 //   kMenuDel   (-5)  Del, when enabled (the highlight stays)
+//   kMenuLeft  (-6)  Left, when enabled (a menu bar's pull-down: the one to the left)
+//   kMenuRight (-7)  Right, when enabled
 //
 // Items may be disabled (shown in a dim colour, skipped by the movement keys, never
 // chosen), and a menu may take hot keys: a letter or digit moves the highlight to the
@@ -32,6 +34,8 @@ constexpr int kMenuEsc = -2;
 constexpr int kMenuTab = -3;
 constexpr int kMenuIns = -4;
 constexpr int kMenuDel = -5;
+constexpr int kMenuLeft = -6;
+constexpr int kMenuRight = -7;
 // A menu shows at most this many items; more are cut.
 constexpr size_t kMenuMaxItems = 3000;
 

@@ -4,7 +4,8 @@
 //                 enabled keys, key reading and the help line (this file)
 //   ColorScheme   colour and monochrome through the Fore/Back/Bar tables (colors.h)
 //   Window        framed windows with titles and shadows in a stack (window.h)
-//   Menu          the scrolling list picker with its return codes (menu.h)
+//   Menu          the scrolling list picker with its return codes, disabled items and
+//                 hot keys (menu.h); MenuBar, a bar of titles with pull-downs (menu_bar.h)
 //   EditField     the one-line field editor: text, integer and real fields (field_editor.h)
 //   Form          several fields in one window, moved through with Enter, Tab, Up, Down
 //                 (form.h)
@@ -37,8 +38,9 @@ class InputEnded : public std::exception {
 };
 
 // Which of the keys that end a menu or a field editor are enabled. Menus read Tab, Esc,
-// Ins and Del; the field editor reads PgUp, PgDn, Tab, Up, Down and Esc. The setup
-// program's menus and prompts share one table with only Esc enabled.
+// Ins and Del (and Left and Right, for the pull-downs of a menu bar); the field editor
+// reads PgUp, PgDn, Tab, Up, Down and Esc. The setup program's menus and prompts share
+// one table with only Esc enabled.
 struct EnabledKeys {
   bool pgUp = false;
   bool pgDn = false;
@@ -48,6 +50,8 @@ struct EnabledKeys {
   bool esc = false;
   bool ins = false;
   bool del = false;
+  bool left = false;
+  bool right = false;
 
   static EnabledKeys EscOnly() {
     EnabledKeys k;

@@ -21,7 +21,7 @@ class MenuTest : public ::testing::Test {
  protected:
   MenuTest() : ui_(screen_, ColorScheme::Colour()), window_(ui_.stack(), Look()) {
     window_.Open(1, 1);
-    keys_.esc = keys_.tab = keys_.ins = keys_.del = true;
+    keys_.esc = keys_.tab = keys_.ins = keys_.del = keys_.left = keys_.right = true;
   }
   static WindowLook Look() {
     WindowLook look;
@@ -97,6 +97,8 @@ TEST_F(MenuTest, EndingKeysAndTheirCodes) {
       {kKeyTab, kMenuTab, false},
       {kKeyIns, kMenuIns, false},
       {kKeyDel, kMenuDel, true},
+      {kKeyLeft, kMenuLeft, true},
+      {kKeyRight, kMenuRight, true},
   };
   for (const Case& c : cases) {
     Menu m = Make(3, 3);
@@ -109,7 +111,7 @@ TEST_F(MenuTest, EndingKeysAndTheirCodes) {
   // Not enabled: ignored.
   keys_ = EnabledKeys{};
   Menu m = Make(3, 3);
-  Type(screen_, {kKeyEsc, kKeyTab, kKeyIns, kKeyDel, kKeyEnter});
+  Type(screen_, {kKeyEsc, kKeyTab, kKeyIns, kKeyDel, kKeyLeft, kKeyRight, kKeyEnter});
   EXPECT_EQ(m.Run(), 0);
 }
 

@@ -61,7 +61,7 @@ TEST_F(MenuTest, MovementTable) {
       {"PgUp moves by the visible rows", 20, 5, 12, {kKeyPgUp}, 7, 7},
       {"PgDn past the end stops at the last", 10, 12, 0, {kKeyPgDn}, 9, 0},
       {"a start past the end is clamped", 4, 3, 99, {}, 3, 1},
-      {"other keys are ignored", 4, 3, 1, {'x', kKeyLeft, kKeyF1}, 1, 0},
+      {"other keys are ignored", 4, 3, 1, {'x', kKeyF1, kKeyBackspace}, 1, 0},
   };
   for (const Case& c : cases) {
     Menu m = Make(c.items, c.rows);

@@ -221,9 +221,8 @@ TEST(KtbsetupInTmux, AKtbRunHoldingTheNodeDirectoryKeepsItOut) {
   MakeDemoNode(s);
   fs::remove(s / "KTB.LOG");
   KtbProcess run(s.node(), {"/Q"}, {"KTB_TEST_SEAM=hold=6"}, s.root());
-  for (int i = 0; i < 100 && Log(s).find("activity start") == std::string::npos; ++i)
-    usleep(100 * 1000);
-  ASSERT_NE(Log(s).find("activity start"), std::string::npos) << Log(s);
+  // Its first log line is written under the lock: from then on it holds the directory.
+  ASSERT_TRUE(WaitForLog(s, "activity start")) << Log(s);
   const std::string before = ReadRaw(s / "GENERAL.KTB");
 
   TmuxPane pane(s, 80, 25);

@@ -209,11 +209,13 @@ TEST(TerminalScreen, NoneWithoutATerminal) {
   EXPECT_EQ(OpenTerminalScreen(), nullptr);
 }
 
-// Reads what the child writes to the pseudo-terminal until it ends.
-std::string DrainPty(int fd) {
+// Reads what the child writes to the pseudo-terminal until it ends, or until the output
+// holds `until` when that is given.
+std::string DrainPty(int fd, const std::string& until = "") {
   std::string out;
   char buf[4096];
   for (;;) {
+    if (!until.empty() && out.find(until) != std::string::npos) break;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 5000) <= 0) break;
     ssize_t n = read(fd, buf, sizeof buf);
@@ -271,16 +273,7 @@ TEST(TerminalScreen, ReadKeyEndsOnAStopRequestAndOnHangUp) {
       _exit(key == kKeyNone ? 0 : 5);
     }
     // Wait until the child has drawn (it is then in ReadKey or about to be).
-    std::string out;
-    char buf[4096];
-    for (int i = 0; i < 50 && out.find("WAITING") == std::string::npos; ++i) {
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, 100) > 0) {
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n > 0) out.append(buf, static_cast<size_t>(n));
-      }
-    }
-    ASSERT_NE(out.find("WAITING"), std::string::npos);
+    ASSERT_NE(DrainPty(master, "WAITING").find("WAITING"), std::string::npos);
     usleep(100000);
     if (hangUp) {
       close(master);

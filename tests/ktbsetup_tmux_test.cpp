@@ -284,5 +284,27 @@ TEST(KtbsetupInTmux, UsageIsPrintedWithoutTouchingTheTerminal) {
   EXPECT_FALSE(fs::exists(s / "GENERAL.KTB"));  // the usage opens no file
 }
 
+// Without tmux: what ktbsetup says before it would take the terminal.
+TEST(Ktbsetup, EndsWithAReasonWhereItCannotWork) {
+  Scratch s;
+  const KtbResult noTerminal = KtbProcess(s.node(), {}, {}, s.root(), KTBSETUP_BINARY).Wait();
+  EXPECT_EQ(noTerminal.exitCode, 2);
+  EXPECT_NE(noTerminal.err.find("KTBSETUP: needs a terminal"), std::string::npos) << noTerminal.err;
+  EXPECT_TRUE(fs::exists(s / "KTB.BSY"));  // it had the node directory
+  EXPECT_FALSE(fs::exists(s / "GENERAL.KTB"));
+
+  const KtbResult noNode =
+      KtbProcess(s.root(), {}, {"KTB_HOME=" + s.root() + "/missing"}, s.root(), KTBSETUP_BINARY)
+          .Wait();
+  EXPECT_EQ(noNode.exitCode, 5);
+  EXPECT_NE(noNode.err.find("cannot work in the node directory " + s.root() + "/missing/"),
+            std::string::npos)
+      << noNode.err;
+
+  const KtbResult usage = KtbProcess(s.node(), {"/x"}, {}, s.root(), KTBSETUP_BINARY).Wait();
+  EXPECT_EQ(usage.exitCode, 0);
+  EXPECT_EQ(usage.out.substr(0, 8), "\nUsage:\n");
+}
+
 }  // namespace
 }  // namespace ktb::e2e

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -251,6 +252,61 @@ TEST(TerminalScreen, DrawsTextAndReadsKeysOnAPseudoTerminal) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(out.find("KTB-SCREEN"), std::string::npos);
+}
+
+// The keys of a PC keyboard as an xterm sends them come back as PC key codes.
+TEST(TerminalScreen, KeysOfTheTerminalBecomePcKeyCodes) {
+  struct Case {
+    const char* bytes;
+    int key;
+  };
+  const Case cases[] = {
+      {"\x1bOA", kKeyUp},      {"\x1bOB", kKeyDown},      {"\x1bOC", kKeyRight},
+      {"\x1bOD", kKeyLeft},    {"\x1bOH", kKeyHome},      {"\x1bOF", kKeyEnd},
+      {"\x1b[5~", kKeyPgUp},   {"\x1b[6~", kKeyPgDn},     {"\x1b[2~", kKeyIns},
+      {"\x1b[3~", kKeyDel},    {"\x1bOP", kKeyF1},        {"\x1b[21~", kKeyF1 + 9},
+      {"\x1b[Z", kKeyShiftTab}, {"\r", kKeyEnter},        {"\t", kKeyTab},
+      {"\x7f", kKeyBackspace}, {"\x1b", kKeyEsc},         {"a", 'a'},
+      {"\xe9", 0xe9},
+  };
+  int codes[2];
+  ASSERT_EQ(pipe(codes), 0);
+  int master = -1;
+  winsize ws{25, 80, 0, 0};
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(codes[0]);
+    setenv("TERM", "xterm", 1);
+    std::unique_ptr<Screen> s = OpenTerminalScreen();
+    if (!s) _exit(3);
+    s->PutText(1, 1, "READY", 0x07);
+    s->Refresh();
+    std::string out;
+    for (size_t i = 0; i < std::size(cases); ++i) out += std::to_string(s->ReadKey()) + " ";
+    s.reset();
+    if (write(codes[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(4);
+    _exit(0);
+  }
+  close(codes[1]);
+  ASSERT_NE(DrainPty(master, "READY").find("READY"), std::string::npos);
+  std::string expected;
+  for (const Case& c : cases) {
+    ASSERT_GT(write(master, c.bytes, strlen(c.bytes)), 0);
+    usleep(100000);  // longer than the wait that tells a lone Esc from a key's sequence
+    expected += std::to_string(c.key) + " ";
+  }
+  DrainPty(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  std::string got;
+  char buf[1024];
+  for (ssize_t n; (n = read(codes[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  close(codes[0]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(got, expected);
 }
 
 // A terminal screen's ReadKey ends (kKeyNone) on a stop request and on a hang-up, so an

@@ -55,7 +55,8 @@ int Run(int argc, char** argv, const RunHooks& hooks) {
     return kExitNoNodeDirectory;
   }
   if (lock.result() == NodeLock::Result::kBusy) {
-    std::fprintf(stderr, "KTB: another KTB run keeps %s busy; gave up after %d seconds\n",
+    std::fprintf(stderr,
+                 "KTB: another KTB run (or KTBSETUP) keeps %s busy; gave up after %d seconds\n",
                  settings.programDir.c_str(), wait);
     return kExitBusy;
   }

@@ -137,6 +137,17 @@ class TmuxPane {
     }
     return false;
   }
+  // Exit from the main menu. The demo's packer may be missing on this machine: then the
+  // exit check asks, and is answered Y. False when the program did not end.
+  bool Exit() const {
+    Send({"End", "Enter"});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!dead() && std::chrono::steady_clock::now() < end) {
+      if (Screen().find("Exit ?") != std::string::npos) Send({"y"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return dead();
+  }
   bool WaitForEnd(int seconds = 20) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -191,14 +202,7 @@ TEST(KtbsetupInTmux, ChangeAGeneralSettingSaveAndExit) {
   ASSERT_TRUE(pane.WaitFor("DemoNodeTwo")) << pane.Screen();
   pane.Send({"Escape"});
   ASSERT_TRUE(pane.WaitFor("Main Menu")) << pane.Screen();
-  pane.Send({"End", "Enter"});  // Exit
-  // The demo's packer may be missing on this machine: then the exit check asks.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!pane.dead() && std::chrono::steady_clock::now() < end) {
-    if (pane.Screen().find("Exit ?") != std::string::npos) pane.Send({"y"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(pane.dead()) << pane.Screen();
+  ASSERT_TRUE(pane.Exit()) << pane.Screen();
   EXPECT_EQ(pane.status(), "0");
   // The terminal was given back: the pane left its alternate screen.
   EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
@@ -234,6 +238,20 @@ TEST(KtbsetupInTmux, AKtbRunHoldingTheNodeDirectoryKeepsItOut) {
       << pane.Screen();
   EXPECT_EQ(run.Wait().exitCode, 0);
   EXPECT_EQ(ReadRaw(s / "GENERAL.KTB").substr(kOwnerOffset, 9), before.substr(kOwnerOffset, 9));
+}
+
+TEST(KtbsetupInTmux, AKtbRunWaitsWhileKtbsetupIsOpen) {
+  REQUIRE_TMUX();
+  Scratch s;
+  MakeDemoNode(s);
+  TmuxPane pane(s, 80, 25);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitFor("Main Menu")) << pane.Screen();
+  const KtbResult waited = RunKtb(s, {"/Q"}, {"KTB_TEST_SEAM=lockwait=1"});
+  EXPECT_EQ(waited.exitCode, 6);
+  EXPECT_NE(waited.err.find("(or KTBSETUP) keeps"), std::string::npos) << waited.err;
+  ASSERT_TRUE(pane.Exit()) << pane.Screen();
+  EXPECT_EQ(RunKtb(s, {"/Q"}, {"KTB_TEST_SEAM=lockwait=0"}).exitCode, 0);
 }
 
 TEST(KtbsetupInTmux, ATerminalTooSmallIsToldSo) {

@@ -7,6 +7,14 @@
 
 namespace ktb {
 
+std::string NodeDirectory() {
+  std::string dir = GetEnv("KTB_HOME");
+  if (dir.empty()) dir = CurrentDirectory();
+  dir = ToSlashes(dir);
+  if (!IsAbsolutePath(dir)) dir = JoinPath(CurrentDirectory(), dir);
+  return WithTrailingSeparator(dir);
+}
+
 NodeLock NodeLock::Acquire(std::string_view nodeDir, int waitSeconds) {
   NodeLock n;
   n.file_ = File::Open(ResolveForCreate(JoinPath(nodeDir, kNodeLockName)), OpenMode::kCreate);

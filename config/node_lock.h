@@ -6,6 +6,7 @@
 // directory of that name) would let every run through unlocked, so it stops the run.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/file.h"
@@ -14,6 +15,10 @@
 namespace ktb {
 
 constexpr std::string_view kNodeLockName = "KTB.BSY";
+
+// The node directory of both programs: $KTB_HOME when set, otherwise the current
+// directory; absolute, with one trailing '/'.
+std::string NodeDirectory();
 
 class NodeLock {
  public:

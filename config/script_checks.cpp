@@ -47,17 +47,29 @@ bool SameDirectory(std::string_view a, std::string_view b) {
   return ra && rb && SameFile(*ra, *rb);
 }
 
+GeneralCheck FirstFailingGeneralCheck(const GeneralConfig& config) {
+  if (config.Address.empty()) return GeneralCheck::kNoAddress;
+  if (config.MailPath.empty()) return GeneralCheck::kNoMailPath;
+  if (config.FilesIn.empty()) return GeneralCheck::kNoFilesIn;
+  if (config.FilesOut.empty()) return GeneralCheck::kNoFilesOut;
+  if (SameDirectory(config.FilesIn, config.FilesOut)) return GeneralCheck::kFilesInIsFilesOut;
+  if (!CommandProgramFound(config.ShellPack)) return GeneralCheck::kNoShellPack;
+  if (!CommandProgramFound(config.ShellUnPack)) return GeneralCheck::kNoShellUnPack;
+  return GeneralCheck::kPassed;
+}
+
 std::string GeneralCheckFailure(const GeneralConfig& config) {
-  if (config.Address.empty()) return "Address not defined !";
-  if (config.MailPath.empty()) return "MailPath not defined !";
-  if (config.FilesIn.empty()) return "FilesIn not defined !";
-  if (config.FilesOut.empty()) return "FilesOut not defined !";
-  if (SameDirectory(config.FilesIn, config.FilesOut)) return "FilesIn equal FilesOut !";
-  if (!CommandProgramFound(config.ShellPack)) {
-    return FormatText("Can't find '%s' !", config.ShellPack.c_str());
-  }
-  if (!CommandProgramFound(config.ShellUnPack)) {
-    return FormatText("Can't find '%s' !", config.ShellUnPack.c_str());
+  switch (FirstFailingGeneralCheck(config)) {
+    case GeneralCheck::kPassed: return {};
+    case GeneralCheck::kNoAddress: return "Address not defined !";
+    case GeneralCheck::kNoMailPath: return "MailPath not defined !";
+    case GeneralCheck::kNoFilesIn: return "FilesIn not defined !";
+    case GeneralCheck::kNoFilesOut: return "FilesOut not defined !";
+    case GeneralCheck::kFilesInIsFilesOut: return "FilesIn equal FilesOut !";
+    case GeneralCheck::kNoShellPack:
+      return FormatText("Can't find '%s' !", config.ShellPack.c_str());
+    case GeneralCheck::kNoShellUnPack:
+      return FormatText("Can't find '%s' !", config.ShellUnPack.c_str());
   }
   return {};
 }

@@ -8,8 +8,22 @@ namespace ktb {
 
 struct GeneralConfig;
 
-// The message of the first general check that fails ("Address not defined !", ...,
-// "Can't find '%s' !"), or "" when all pass.
+// The essential settings, checked in this order at the end of an import and when the
+// setup program is left; each caller words its own message.
+enum class GeneralCheck {
+  kPassed,
+  kNoAddress,
+  kNoMailPath,
+  kNoFilesIn,
+  kNoFilesOut,
+  kFilesInIsFilesOut,  // the same directory (SameDirectory)
+  kNoShellPack,        // the program of ShellPack is not found (CommandProgramFound)
+  kNoShellUnPack,
+};
+GeneralCheck FirstFailingGeneralCheck(const GeneralConfig& config);
+
+// The import's message of the first general check that fails ("Address not defined !",
+// ..., "Can't find '%s' !"), or "" when all pass.
 std::string GeneralCheckFailure(const GeneralConfig& config);
 
 // The program named by the first word of a command setting (at most 48 characters): a

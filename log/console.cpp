@@ -17,7 +17,6 @@ constexpr uint8_t kTitleAttr = MakeAttr(kLightGreen, kBlue);
 constexpr uint8_t kFatalAttr = MakeAttr(kYellow, kMagenta);
 constexpr Rect kFatalWindow{10, 10, 70, 20};
 constexpr int kFreeMemoryColumn = 65;
-constexpr int kCloseSteps = 40;
 constexpr int kCloseStepMs = 10;
 constexpr int kBeepMs = 300;  // a 200 ms tone and 100 ms of silence on the PC
 // Rows a terminal must show: down to the log window's last line (the 24-row terminal
@@ -33,41 +32,6 @@ struct ActiveConsoleState {
 ActiveConsoleState& Active() {
   static ActiveConsoleState state;
   return state;
-}
-
-void DrawBox(Screen& s, const Rect& r, uint8_t attr) {
-  s.Put(r.left, r.top, Cell{cp437::kTopLeft, attr});
-  s.Put(r.right, r.top, Cell{cp437::kTopRight, attr});
-  s.Put(r.left, r.bottom, Cell{cp437::kBottomLeft, attr});
-  s.Put(r.right, r.bottom, Cell{cp437::kBottomRight, attr});
-  for (int col = r.left + 1; col < r.right; ++col) {
-    s.Put(col, r.top, Cell{cp437::kHorizontal, attr});
-    s.Put(col, r.bottom, Cell{cp437::kHorizontal, attr});
-  }
-  for (int row = r.top + 1; row < r.bottom; ++row) {
-    s.Put(r.left, row, Cell{cp437::kVertical, attr});
-    s.Put(r.right, row, Cell{cp437::kVertical, attr});
-  }
-}
-
-// The cells of the frame of r, taken back from a saved whole screen.
-void RestoreBox(Screen& s, const Rect& r, const std::vector<Cell>& saved) {
-  auto back = [&](int col, int row) {
-    s.Put(col, row, saved[static_cast<size_t>((row - 1) * kScreenColumns + (col - 1))]);
-  };
-  for (int col = r.left; col <= r.right; ++col) {
-    back(col, r.top);
-    back(col, r.bottom);
-  }
-  for (int row = r.top; row <= r.bottom; ++row) {
-    back(r.left, row);
-    back(r.right, row);
-  }
-}
-
-Rect CloseFrame(int step) {
-  const int h = std::min(step, 39), v = std::min(step, 11);
-  return Rect{1 + h, 1 + v, kScreenColumns - h, kScreenRows - v};
 }
 
 }  // namespace
@@ -139,25 +103,10 @@ void ConsoleWindows::ShowFatal(std::string_view line, std::string_view text) {
   screen_.Refresh();
 }
 
-void ConsoleWindows::AnimateClose() {
-  // The frame is drawn straight onto the screen and shown after every step.
-  Rect frame = CloseFrame(0);
-  const uint8_t attr = MakeAttr(kWhite, kBlue);
-  DrawBox(screen_, frame, attr);
-  screen_.Refresh();
-  for (int step = 1; step <= kCloseSteps; ++step) {
-    RestoreBox(screen_, frame, saved_);
-    frame = CloseFrame(step);
-    DrawBox(screen_, frame, attr);
-    screen_.Refresh();
-    screen_.Pause(kCloseStepMs);
-  }
-}
-
 void ConsoleWindows::Close(bool animate) {
   if (!open_) return;
   if (saved_.size() == static_cast<size_t>(kScreenColumns * kScreenRows)) {
-    if (animate) AnimateClose();
+    if (animate) UncoverScreen(screen_, saved_, MakeAttr(kWhite, kBlue), kCloseStepMs);
     screen_.Restore(kWholeScreen, saved_);
     screen_.SetCursor(savedCursorX_, savedCursorY_);
   } else {

@@ -41,7 +41,6 @@ class ConsoleWindows {
  private:
   void DrawFrame(int dividerRow, int dividerCol);
   void ShowFreeMemory();
-  void AnimateClose();
 
   Screen& screen_;
   bool open_ = false;

@@ -107,6 +107,80 @@ void Screen::WriteText(std::string_view text) {
   }
 }
 
+void DrawBox(Screen& s, const Rect& r, uint8_t attr) {
+  s.Put(r.left, r.top, Cell{cp437::kTopLeft, attr});
+  s.Put(r.right, r.top, Cell{cp437::kTopRight, attr});
+  s.Put(r.left, r.bottom, Cell{cp437::kBottomLeft, attr});
+  s.Put(r.right, r.bottom, Cell{cp437::kBottomRight, attr});
+  for (int col = r.left + 1; col < r.right; ++col) {
+    s.Put(col, r.top, Cell{cp437::kHorizontal, attr});
+    s.Put(col, r.bottom, Cell{cp437::kHorizontal, attr});
+  }
+  for (int row = r.top + 1; row < r.bottom; ++row) {
+    s.Put(r.left, row, Cell{cp437::kVertical, attr});
+    s.Put(r.right, row, Cell{cp437::kVertical, attr});
+  }
+}
+
+namespace {
+
+constexpr int kUncoverSteps = 40;
+
+// The cells of the box along r, taken back from a saved whole screen.
+void RestoreBox(Screen& s, const Rect& r, const std::vector<Cell>& saved) {
+  auto back = [&](int col, int row) {
+    s.Put(col, row, saved[static_cast<size_t>((row - 1) * kScreenColumns + (col - 1))]);
+  };
+  for (int col = r.left; col <= r.right; ++col) {
+    back(col, r.top);
+    back(col, r.bottom);
+  }
+  for (int row = r.top; row <= r.bottom; ++row) {
+    back(r.left, row);
+    back(r.right, row);
+  }
+}
+
+Rect UncoverBox(int step) {
+  const int h = std::min(step, 39), v = std::min(step, 11);
+  return Rect{1 + h, 1 + v, kScreenColumns - h, kScreenRows - v};
+}
+
+}  // namespace
+
+void UncoverScreen(Screen& screen, const std::vector<Cell>& saved, uint8_t boxAttr, int stepMs) {
+  if (saved.size() != static_cast<size_t>(kScreenColumns * kScreenRows)) return;
+  Rect box = UncoverBox(0);
+  DrawBox(screen, box, boxAttr);
+  screen.Refresh();
+  for (int step = 1; step <= kUncoverSteps; ++step) {
+    RestoreBox(screen, box, saved);
+    box = UncoverBox(step);
+    DrawBox(screen, box, boxAttr);
+    screen.Refresh();
+    screen.Pause(stepMs);
+  }
+}
+
+TerminalStyle TerminalStyleOf(uint8_t attr, int colours) {
+  const int fore = AttrFore(attr), back = AttrBack(attr);
+  TerminalStyle style;
+  if (colours >= 16) {
+    style.fore = fore;
+    style.back = back;
+  } else if (colours >= 8) {
+    style.fore = fore & 7;
+    style.back = back & 7;
+    style.bold = (fore & 8) != 0;
+    style.reverse = (back & 8) != 0;
+  } else {
+    // Light on dark is normal, anything on a lit background is reversed.
+    style.bold = (fore & 8) != 0;
+    style.reverse = back != 0;
+  }
+  return style;
+}
+
 int MemoryScreen::ReadKey() {
   if (keys_.empty()) return kKeyNone;
   int key = keys_.front();

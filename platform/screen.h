@@ -117,7 +117,9 @@ class Screen {
   // The device.
   virtual void Refresh() = 0;        // show the cells and the cursor
   virtual bool KeyWaiting() = 0;
-  virtual int ReadKey() = 0;          // waits for a key; kKeyNone when there can be none
+  // Waits for a key; kKeyNone when there can be none (input closed, or a stop request of
+  // CatchStopSignals arrived).
+  virtual int ReadKey() = 0;
   virtual void Beep() {}
   virtual void Pause(int milliseconds) { (void)milliseconds; }
   virtual bool monochrome() const { return false; }
@@ -170,6 +172,30 @@ class MemoryScreen : public Screen {
   int visibleColumns_ = kScreenColumns;
   int visibleRows_ = kScreenRows;
 };
+
+// A single-line box along the edges of the rectangle.
+void DrawBox(Screen& screen, const Rect& r, uint8_t attr);
+
+// The closing animation of both programs: a box drawn along the screen border, then 40
+// steps that each put the saved screen back under the last box and draw the next one a
+// column further in on the left and right (at most 39) and a row further in at the top
+// and bottom (at most 11), so that the saved screen is uncovered from the edges inwards.
+// saved holds Save(kWholeScreen); the screen is shown after every step.
+void UncoverScreen(Screen& screen, const std::vector<Cell>& saved, uint8_t boxAttr, int stepMs);
+
+// How a terminal with 0 (monochrome), 8 or 16 colours shows a cell attribute: the colours
+// in the text-mode order, and the bold and reverse video that stand in for the colours
+// it lacks. With 8 colours a bright foreground is bold and a bright background (the
+// monochrome highlight) is reverse video, so it still stands out; without colours a light
+// background is reverse video.
+struct TerminalStyle {
+  int fore = kLightGray;
+  int back = kBlack;
+  bool bold = false;
+  bool reverse = false;
+  bool operator==(const TerminalStyle&) const = default;
+};
+TerminalStyle TerminalStyleOf(uint8_t attr, int colours);
 
 // The terminal screen (ncurses) when standard output is a terminal that can show it;
 // nullptr otherwise. Only one may exist at a time; the terminal is given back when it

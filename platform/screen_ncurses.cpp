@@ -2,8 +2,11 @@
 // reverse video on a monochrome terminal), the code page 437 line characters with the
 // terminal's line-drawing set, and keys come back as PC key codes.
 #include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,9 +16,14 @@
 namespace ktb {
 namespace {
 
-// Text-mode colour order -> curses colour numbers.
+// Text-mode colour order -> curses colour numbers; the bright eight are these plus 8 on a
+// terminal with 16 colours.
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+short CursesColor(int pcColor) {
+  return static_cast<short>(kCursesColor[pcColor & 7] + (pcColor & 8));
+}
 
 bool g_terminalInUse = false;  // ncurses drives one terminal per process
 
@@ -48,10 +56,11 @@ int PcKey(int key) {
     case KEY_DOWN: return kKeyDown;
     case KEY_LEFT: return kKeyLeft;
     case KEY_RIGHT: return kKeyRight;
-    case KEY_HOME: return kKeyHome;
-    case KEY_END: return kKeyEnd;
-    case KEY_PPAGE: return kKeyPgUp;
-    case KEY_NPAGE: return kKeyPgDn;
+    // Home and End also as the keypad and the VT220 editing keys send them.
+    case KEY_HOME: case KEY_A1: case KEY_FIND: return kKeyHome;
+    case KEY_END: case KEY_C1: case KEY_SELECT: case KEY_LL: return kKeyEnd;
+    case KEY_PPAGE: case KEY_A3: return kKeyPgUp;
+    case KEY_NPAGE: case KEY_C3: return kKeyPgDn;
     case KEY_IC: return kKeyIns;
     case KEY_DC: return kKeyDel;
     case KEY_BTAB: return kKeyShiftTab;
@@ -74,10 +83,11 @@ class NcursesScreen : public Screen {
     keypad(stdscr, TRUE);
     set_escdelay(25);
     if (has_colors() && start_color() == OK) {
-      color_ = true;
-      for (int back = 0; back < 8; ++back)
-        for (int fore = 0; fore < 8; ++fore)
-          init_pair(static_cast<short>(1 + back * 8 + fore), kCursesColor[fore], kCursesColor[back]);
+      // Sixteen colours need the bright eight and a pair for each of 256 combinations.
+      colours_ = COLORS >= 16 && COLOR_PAIRS > 256 ? 16 : 8;
+      for (int back = 0; back < colours_; ++back)
+        for (int fore = 0; fore < colours_; ++fore)
+          init_pair(PairOf(fore, back), CursesColor(fore), CursesColor(back));
     }
   }
   ~NcursesScreen() override {
@@ -111,28 +121,61 @@ class NcursesScreen : public Screen {
     return true;
   }
 
+  // Input is waited for with poll, not inside getch, so that a stop request (a signal
+  // that interrupts the wait) and a closed terminal end the wait instead of a silent
+  // retry or a busy loop on end of file.
   int ReadKey() override {
-    int key = getch();
-    return key == ERR ? kKeyNone : PcKey(key);
+    for (;;) {
+      if (StopSignal() != 0) return kKeyNone;
+      nodelay(stdscr, TRUE);
+      const int key = getch();
+      nodelay(stdscr, FALSE);
+      if (key == KEY_RESIZE) {
+        clearok(curscr, TRUE);
+        Refresh();
+        continue;
+      }
+      if (key != ERR) {
+        const int pc = PcKey(key);
+        if (pc != kKeyNone) return pc;
+        continue;
+      }
+      if (!WaitForInput()) return kKeyNone;
+    }
   }
 
   void Beep() override { beep(); }
   void Pause(int milliseconds) override { napms(milliseconds); }
-  bool monochrome() const override { return !color_; }
+  bool monochrome() const override { return colours_ == 0; }
   int visibleColumns() const override { return COLS; }
   int visibleRows() const override { return LINES; }
 
  private:
+  short PairOf(int fore, int back) const { return static_cast<short>(1 + back * colours_ + fore); }
+
   chtype Attributes(uint8_t attr) const {
-    const int fore = AttrFore(attr), back = AttrBack(attr) & 7;
-    chtype a = (fore & 8) ? A_BOLD : A_NORMAL;
-    if (color_) return a | COLOR_PAIR(1 + back * 8 + (fore & 7));
-    // Monochrome: light on dark is normal, anything on a light background is reversed.
-    return back != 0 ? (a | A_REVERSE) : a;
+    const TerminalStyle style = TerminalStyleOf(attr, colours_);
+    chtype a = A_NORMAL;
+    if (style.bold) a |= A_BOLD;
+    if (style.reverse) a |= A_REVERSE;
+    if (colours_ > 0) a |= COLOR_PAIR(PairOf(style.fore, style.back));
+    return a;
+  }
+
+  // Blocks until standard input has a byte. False when it never will: the terminal hung
+  // up or reads end of file, or a stop request came.
+  bool WaitForInput() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&p, 1, -1);
+    if (StopSignal() != 0) return false;
+    if (ready < 0) return errno == EINTR;  // a resize, say: getch has the answer
+    if ((p.revents & POLLIN) == 0) return false;  // POLLHUP, POLLERR, POLLNVAL
+    int waiting = 0;
+    return ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting > 0;  // 0 bytes: EOF
   }
 
   SCREEN* term_;
-  bool color_ = false;
+  int colours_ = 0;  // 0 (monochrome), 8 or 16
 };
 
 bool TerminalUsable() {

@@ -14,6 +14,13 @@ namespace ktb {
 
 namespace {
 
+// Set by the stop handlers only: the one piece of process state a signal may touch.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void RecordStop(int sig) {
+  if (g_stopSignal == 0) g_stopSignal = sig;
+}
+
 // The MemAvailable line of /proc/meminfo, in Kb; -1 when there is none (old kernels).
 long MemAvailableKb() {
   std::ifstream in("/proc/meminfo");
@@ -57,5 +64,22 @@ void SleepSeconds(unsigned seconds) {
 long ProcessId() { return static_cast<long>(::getpid()); }
 
 void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+void CatchStopSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = RecordStop;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked read or poll returns with EINTR
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+int StopSignal() { return static_cast<int>(g_stopSignal); }
+
+void EndByStopSignal() {
+  const int sig = StopSignal();
+  if (sig == 0) return;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
 
 }  // namespace ktb

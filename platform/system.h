@@ -23,4 +23,15 @@ void IgnoreBrokenPipes();
 // This process's id (written into the mailers' busy flags).
 long ProcessId();
 
+// Requests to stop (SIGINT, SIGTERM, SIGHUP) recorded instead of ending the process at
+// once, for an interactive program that must finish the record it is writing and give
+// the terminal back before it ends. The handlers are installed without SA_RESTART, so a
+// blocking wait for input returns early (EINTR) and can look at StopSignal().
+void CatchStopSignals();
+// The signal of the first stop request, 0 when none has come.
+int StopSignal();
+// Ends the process by the signal that asked it to stop (default action restored), so
+// that its parent sees how it ended. Returns only when no stop request has come.
+void EndByStopSignal();
+
 }  // namespace ktb

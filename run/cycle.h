@@ -38,9 +38,6 @@ int KtbMain(int argc, char** argv, const RunHooks& hooks = {});
 // No argument: normal; exactly "/Q" in any case: quiet; anything else: utility.
 RunMode SelectMode(const std::vector<std::string>& args);
 
-// $KTB_HOME when set, otherwise the current directory; absolute, with one trailing '/'.
-std::string NodeDirectory();
-
 // Start-up after the node directory is current: the record files, work directory, log
 // path, main address, outbound kind, description settings, new-day decision and the
 // first log line. Writes LastRun only when the run is not a utility run.

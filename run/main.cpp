@@ -82,7 +82,8 @@ int Run(int argc, char** argv, const RunHooks& hooks) {
     return kExitNoNodeDirectory;
   }
   if (lock.result() == NodeLock::Result::kBusy) {
-    std::fprintf(stderr, "KTB: another KTB run keeps %s busy; gave up after %d seconds\n",
+    std::fprintf(stderr,
+                 "KTB: another KTB run (or KTBSETUP) keeps %s busy; gave up after %d seconds\n",
                  settings.programDir.c_str(), wait);
     return kExitBusy;
   }
@@ -101,14 +102,6 @@ int Run(int argc, char** argv, const RunHooks& hooks) {
 }
 
 }  // namespace
-
-std::string NodeDirectory() {
-  std::string dir = GetEnv("KTB_HOME");
-  if (dir.empty()) dir = CurrentDirectory();
-  dir = ToSlashes(dir);
-  if (!IsAbsolutePath(dir)) dir = JoinPath(CurrentDirectory(), dir);
-  return WithTrailingSeparator(dir);
-}
 
 int KtbMain(int argc, char** argv, const RunHooks& hooks) {
   // A closed standard output (ktb | head, a mailer that closed the pipe) must not end the

@@ -4,8 +4,9 @@
 set -euo pipefail
 
 required=(g++ cmake make zlib1g-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev)
-# Real peers that the interop tests drive; those tests skip with a message when absent.
-optional=(crashmail binkd iproute2 util-linux man-db)
+# Real peers that the interop tests drive, tmux (the terminal the ktbsetup tests run in) and
+# man (the installed manual pages are rendered); those tests skip with a message when absent.
+optional=(crashmail binkd iproute2 util-linux tmux man-db)
 
 missing() {
   local p out=()

@@ -114,6 +114,11 @@ inline KtbResult ImportNode(const Scratch& s, const std::vector<std::string>& se
 
 // The node's log, and whether it has a line with this text after the time stamp.
 inline std::string Log(const Scratch& s) { return ReadRaw(s / "KTB.LOG"); }
+// Waits up to ten seconds for the log to hold the text; whether it does.
+inline bool WaitForLog(const Scratch& s, const std::string& text) {
+  for (int i = 0; i < 100 && Log(s).find(text) == std::string::npos; ++i) usleep(100 * 1000);
+  return Log(s).find(text) != std::string::npos;
+}
 inline bool LogHas(const Scratch& s, const std::string& text) {
   return Log(s).find("  " + text + "\n") != std::string::npos;
 }

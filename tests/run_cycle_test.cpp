@@ -330,9 +330,7 @@ TEST(KtbRun, SecondRunInTheSameNodeDirectoryWaitsThenGivesUp) {
   fs::remove(s / "KTB.LOG");
   KtbProcess first(s.node(), {"/Q"}, {"KTB_TEST_SEAM=hold=4"}, s.root());
   // Its first log line is written under the lock: from then on it holds the directory.
-  for (int i = 0; i < 100 && Log(s).find("activity start") == std::string::npos; ++i)
-    usleep(100 * 1000);
-  ASSERT_NE(Log(s).find("activity start"), std::string::npos);
+  ASSERT_TRUE(WaitForLog(s, "activity start"));
   const KtbResult second = RunKtb(s, {"/Q"}, {"KTB_TEST_SEAM=lockwait=1"});
   EXPECT_EQ(second.exitCode, 6);
   EXPECT_NE(second.err.find("another KTB run"), std::string::npos) << second.err;

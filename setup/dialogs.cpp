@@ -48,6 +48,13 @@ int DaysInMonth(int month, int year) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
+// The rule of a text prompt: any text without the refused characters.
+PromptRule TakesNone(std::string_view refused) {
+  return [refused = std::string(refused)](std::string& text) {
+    return text.find_first_of(refused) == std::string::npos;
+  };
+}
+
 }  // namespace
 
 void ShowAlert(Ui& ui, std::string_view message) {
@@ -96,8 +103,9 @@ std::string RunPrompt(Ui& ui, std::string_view title, int width, std::string_vie
   }
 }
 
-std::string PromptText(Ui& ui, std::string_view title, std::string_view value, int width) {
-  return RunPrompt(ui, title, width, value, FieldType::kText, [](std::string&) { return true; });
+std::string PromptText(Ui& ui, std::string_view title, std::string_view value, int width,
+                       int maxLength, std::string_view refused) {
+  return RunPrompt(ui, title, width, value, FieldType::kText, TakesNone(refused), maxLength);
 }
 
 long PromptNumber(Ui& ui, std::string_view title, long value, long min, long max) {
@@ -123,12 +131,15 @@ char PromptLetter(Ui& ui, std::string_view title, char value, std::string_view l
 }
 
 std::string PromptLetters(Ui& ui, std::string_view title, std::string_view value,
-                          std::string_view letters) {
-  return RunPrompt(ui, title, kLetterWidth, value, FieldType::kText, [&](std::string& text) {
-    UpperInPlace(text);
-    return std::all_of(text.begin(), text.end(),
-                       [&](char c) { return letters.find(c) != std::string_view::npos; });
-  });
+                          std::string_view letters, int maxLength) {
+  return RunPrompt(
+      ui, title, kLetterWidth, value, FieldType::kText,
+      [&](std::string& text) {
+        UpperInPlace(text);
+        return std::all_of(text.begin(), text.end(),
+                           [&](char c) { return letters.find(c) != std::string_view::npos; });
+      },
+      maxLength);
 }
 
 std::string CanonicalGroups(std::string_view text) {
@@ -166,12 +177,12 @@ std::string CompleteAddress(std::string_view text, const address& main) {
 }
 
 std::string PromptAddress(Ui& ui, std::string_view title, std::string_view value,
-                          const address& main) {
+                          const address& main, int maxLength) {
   return RunPrompt(ui, title, kAddressWidth, value, FieldType::kText, [&](std::string& text) {
     const std::string full = CompleteAddress(text, main);
     if (full.empty()) return false;
     text = full;
-    return true;
+    return maxLength <= 0 || static_cast<int>(full.size()) <= maxLength;
   });
 }
 
@@ -199,10 +210,11 @@ std::string PromptDate(Ui& ui, std::string_view title, std::string_view value) {
   });
 }
 
-PathAnswer PromptPath(Ui& ui, std::string_view title, std::string_view value, PathWanted kind) {
+PathAnswer PromptPath(Ui& ui, std::string_view title, std::string_view value, PathWanted kind,
+                      int maxLength, std::string_view refused) {
   PathAnswer answer;
-  answer.path = RunPrompt(ui, title, kPathWidth, value, FieldType::kText,
-                          [](std::string&) { return true; });
+  answer.path = RunPrompt(ui, title, kPathWidth, value, FieldType::kText, TakesNone(refused),
+                          maxLength);
   answer.exists = PathKind(answer.path) == static_cast<int>(kind);
   return answer;
 }

@@ -41,17 +41,20 @@ using PromptRule = std::function<bool(std::string& text)>;
 std::string RunPrompt(Ui& ui, std::string_view title, int width, std::string_view initial,
                       FieldType type, const PromptRule& rule, int maxLength = 0);
 
-// Any text.
-std::string PromptText(Ui& ui, std::string_view title, std::string_view value, int width);
+// Any text; at most maxLength characters (0: the width), so that a record field's text
+// always fits, and repeated while it holds one of the refused characters (a comma would
+// split a record's text form).
+std::string PromptText(Ui& ui, std::string_view title, std::string_view value, int width,
+                       int maxLength = 0, std::string_view refused = {});
 // An integer field; repeated, showing the number read, until min <= value <= max.
 long PromptNumber(Ui& ui, std::string_view title, long value, long min, long max);
 // The first character typed, upper-cased; repeated until it is one of the letters (an
 // empty answer is refused).
 char PromptLetter(Ui& ui, std::string_view title, char value, std::string_view letters);
 // The text upper-cased; repeated until every character is one of the letters (an empty
-// text is taken).
+// text is taken). At most maxLength characters (0: the width).
 std::string PromptLetters(Ui& ui, std::string_view title, std::string_view value,
-                          std::string_view letters);
+                          std::string_view letters, int maxLength = 0);
 // The text upper-cased and rebuilt as the characters of "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 // that occur in it, in that order, each once; anything else is dropped.
 std::string PromptGroups(Ui& ui, std::string_view title, std::string_view value);
@@ -59,9 +62,10 @@ std::string CanonicalGroups(std::string_view text);
 // Y or N (PromptLetter from "YN").
 bool PromptYesNo(Ui& ui, std::string_view title, bool value);
 // Repeated until ScanAddressParts finds an address shape; a missing net comes from the
-// main address, and so does the node when only a point is typed. The address in full.
+// main address, and so does the node when only a point is typed. The address in full;
+// with maxLength, repeated also while the full form is longer than that.
 std::string PromptAddress(Ui& ui, std::string_view title, std::string_view value,
-                          const address& main);
+                          const address& main, int maxLength = 0);
 // The typed address completed from the main address as PromptAddress does; "" when the
 // text has no address shape.
 std::string CompleteAddress(std::string_view text, const address& main);
@@ -77,7 +81,9 @@ struct PathAnswer {
   std::string path;
   bool exists = false;  // names an existing file or directory of the wanted kind
 };
-// Any text, 60 wide; says whether it names what was wanted.
-PathAnswer PromptPath(Ui& ui, std::string_view title, std::string_view value, PathWanted kind);
+// Any text, 60 wide (up to maxLength characters, scrolling; 0: 60), repeated while it
+// holds one of the refused characters; says whether it names what was wanted.
+PathAnswer PromptPath(Ui& ui, std::string_view title, std::string_view value, PathWanted kind,
+                      int maxLength = 0, std::string_view refused = {});
 
 }  // namespace ktb

@@ -10,6 +10,7 @@
 #include "platform/path.h"
 #include "platform/system.h"
 #include "setup/dialogs.h"
+#include "setup/imports.h"
 #include "setup/setup_files.h"
 #include "setup/shell.h"
 #include "setup/ui.h"
@@ -82,6 +83,18 @@ std::vector<std::string> SetupUsageLines() {
           "KTBSETUP LORAIN <SysFile.dat>     - Imports Lora's cfg"};
 }
 
+int RunSetupImport(const SetupCommand& command, const std::function<void(std::string_view)>& print) {
+  SetupFiles files;
+  if (!files.areas().usable()) {
+    print(files.areas().StateMessage() + "\n");
+    return kSetupExitNoNodeDirectory;
+  }
+  const bool read = command.mode == SetupMode::kTickIn
+                        ? ImportTickConfig(files.areas(), files.general().MainZone(), command.file, print)
+                        : ImportLoraAreas(files.areas(), command.file, print);
+  return read ? kSetupExitOk : kSetupExitNoInput;
+}
+
 void RunSetupScreens(Screen& screen, bool monochrome) {
   const std::vector<Cell> saved = screen.Save(kWholeScreen);
   const int cursorColumn = screen.cursorColumn(), cursorRow = screen.cursorRow();
@@ -124,9 +137,16 @@ int SetupMain(int argc, char** argv) {
     return kSetupExitBusy;
   }
   if (command.mode != SetupMode::kInteractive) {
-    Complain(std::string(command.mode == SetupMode::kTickIn ? "TICKIN" : "LORAIN") +
-             " is not available in this version");
-    return kSetupExitNotAvailable;
+    try {
+      const int code = RunSetupImport(command, [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+      });
+      std::fflush(stdout);
+      return code;
+    } catch (const std::bad_alloc&) {
+      std::printf("Out of memory !\n");
+      return kSetupExitMemory;
+    }
   }
   CatchStopSignals();
   int code = kSetupExitOk;

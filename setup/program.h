@@ -2,7 +2,9 @@
 // and the interactive run.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/screen.h"
@@ -13,7 +15,7 @@ namespace ktb {
 constexpr int kSetupExitOk = 0;
 constexpr int kSetupExitInternal = 1;          // a fault of the program ("Internal error!")
 constexpr int kSetupExitNoTerminal = 2;        // no terminal, or one smaller than 80 x 24
-constexpr int kSetupExitNotAvailable = 3;      // a command-line mode this version lacks
+constexpr int kSetupExitNoInput = 3;           // TICKIN/LORAIN: the file cannot be read
 constexpr int kSetupExitNoNodeDirectory = 5;   // as ktb: no usable node directory or KTB.BSY
 constexpr int kSetupExitBusy = 6;              // as ktb: a run keeps the node directory
 constexpr int kSetupExitMemory = 100;          // "Allocation memory error !!!"
@@ -38,6 +40,10 @@ SetupCommand ParseSetupCommandLine(const std::vector<std::string>& args);
 
 // The usage text, one line each.
 std::vector<std::string> SetupUsageLines();
+
+// TICKIN or LORAIN in the node directory (the current directory): the areas are added
+// to AREAS.KTB, the progress lines go to `print`. The exit code.
+int RunSetupImport(const SetupCommand& command, const std::function<void(std::string_view)>& print);
 
 // The interactive setup on a screen, in the node directory (the current directory): the
 // record files are opened, the main loop runs until Exit, and the screen that was there

@@ -6,6 +6,7 @@
 #include "platform/path.h"
 #include "setup/dialogs.h"
 #include "setup/general_editor.h"
+#include "setup/list_browser.h"
 #include "setup/menu.h"
 #include "setup/window.h"
 
@@ -63,11 +64,9 @@ int SetupShell::MainMenu() {
   window.Open(kMainColumn, kMainRow);
   ui_.ShowHelp(FormatText("KTB SetUp %s - node directory %s", std::string(kVersionText).c_str(),
                           CurrentDirectory().c_str()));
-  std::vector<std::string> items;
-  for (const MainMenuEntry& e : kMainMenu) items.emplace_back(e.text);
+  std::vector<std::string> items(kMainMenu.begin(), kMainMenu.end());
   Menu menu(ui_, window, MenuPlace{4, 2, 20, 12}, items, ui_.keys(),
             MenuColors::Of(c, kYellow, kMagenta, kBlue), false);
-  for (size_t i = 0; i < kMainMenu.size(); ++i) menu.SetEnabled(static_cast<int>(i), kMainMenu[i].available);
   menu.Select(mainSelection_);
   const int chosen = menu.Run();
   mainSelection_ = menu.selected();
@@ -115,6 +114,13 @@ void SetupShell::Run() {
         EditGeneral(ui_, files_.general());
         files_.ReadMainAddress();
         break;
+      case kStateCommands: BrowseList(ui_, files_, ListKind::kCommands); break;
+      case kStateUsers: BrowseList(ui_, files_, ListKind::kUsers); break;
+      case kStateAreas: BrowseList(ui_, files_, ListKind::kAreas); break;
+      case kStateMacros: BrowseList(ui_, files_, ListKind::kMacros); break;
+      case kStateTexts: BrowseList(ui_, files_, ListKind::kTexts); break;
+      case kStateInfoNet: BrowseList(ui_, files_, ListKind::kInfoNet); break;
+      case kStateRouteFiles: BrowseList(ui_, files_, ListKind::kRouteFiles); break;
       case kStateCompress:
         Compress();
         break;
@@ -123,7 +129,7 @@ void SetupShell::Run() {
         state = kStateGeneral;
         continue;
       default:
-        break;  // an entry whose screen is not built: never chosen
+        break;
     }
     state = kStateMainMenu;
   }

@@ -13,22 +13,11 @@
 namespace ktb {
 
 // The main menu's entries, in their order (each text exactly as shown).
-struct MainMenuEntry {
-  std::string_view text;
-  bool available;  // false: shown dimmed and never chosen (its screen is not built yet)
+constexpr std::array<std::string_view, 10> kMainMenu = {
+    " General config ", " Internal commands ", " Users ",    " Areas ",
+    " Macro commands ", " Text files ",        " InfoNet areas", " Compress cfg files ",
+    " Route files ",    " Exit ",
 };
-constexpr std::array<MainMenuEntry, 10> kMainMenu = {{
-    {" General config ", true},
-    {" Internal commands ", false},
-    {" Users ", false},
-    {" Areas ", false},
-    {" Macro commands ", false},
-    {" Text files ", false},
-    {" InfoNet areas", false},
-    {" Compress cfg files ", true},
-    {" Route files ", false},
-    {" Exit ", true},
-}};
 
 // The states of the main loop: the main menu, or the entry of that position + 1.
 enum SetupState {

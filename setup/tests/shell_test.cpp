@@ -210,14 +210,14 @@ TEST_F(SetupRun, ExitAnsweredNoOpensTheGeneralEditorThenYesLeaves) {
 TEST_F(SetupRun, EscInTheMainMenuShowsItAgainWithItsSelection) {
   WriteEssentials();
   std::string highlighted;
-  Run({Keys({kKeyDown, kKeyEsc}),  // the unbuilt entries are skipped: Compress cfg files
+  Run({Keys({kKeyDown, kKeyDown, kKeyEsc}),
        [&](WatchedScreen& s) {
          for (int row = 8; row <= 17; ++row) {
            if (s.At(29, row).attr == MakeAttr(kYellow, kBlue)) highlighted = Text(s, 29, row, 20);
          }
          Type(s, {kKeyEnd, kKeyEnter});
        }});
-  EXPECT_EQ(highlighted, " Compress cfg files ");
+  EXPECT_EQ(highlighted, " Users              ");
 }
 
 TEST_F(SetupRun, GeneralEditorWritesAcceptedValuesAndRefusesOthers) {
@@ -292,7 +292,7 @@ TEST_F(SetupRun, CompressPacksTheFiveListsButNotGeneralOrCommands) {
   }
   { CommandList commands; }  // CMDS.KTB as the program makes it
   const std::string general = General(), commands = ReadRaw("CMDS.KTB");
-  Run({Keys({kKeyDown, kKeyEnter}),  // Compress cfg files
+  Run({Keys({kKeyEnd, kKeyUp, kKeyUp, kKeyEnter}),  // Compress cfg files
        Keys({kKeyEnd, kKeyEnter})});
   for (const File& f : files) {
     const std::string bytes = ReadRaw(f.name);

@@ -1,0 +1,58 @@
+#include "setup/editor_frame.h"
+
+#include "config/text.h"
+#include "platform/ascii.h"
+#include "platform/dir.h"
+#include "platform/path.h"
+
+namespace ktb {
+
+bool LoadForEdit(RecordList& list, int position) {
+  if (position >= 0 && position < list.RecordCount() && list.ReadRecord(position) == 0) return true;
+  list.SetDefaults();
+  return false;
+}
+
+void StoreEdited(Ui& ui, RecordList& list, int position, bool existed) {
+  const int result = existed ? list.WriteRecord(position) : list.AddRecord();
+  if (result < 0) ShowAlert(ui, "Can't write " + list.dataPath() + " !");
+}
+
+std::string EditorTitle(std::string_view format, int position, int count) {
+  return FormatText(std::string(format).c_str(), position + 1, count);
+}
+
+WindowLook EditorLook(const ColorScheme& colors, int width, int height, Color fore, Color back,
+                      std::string_view title) {
+  WindowLook look;
+  look.width = width;
+  look.height = height;
+  look.attr = colors.Attr(fore, back);
+  look.title = std::string(title);
+  return look;
+}
+
+std::string PromptField(Ui& ui, std::string_view value, int width, TextField field, bool upper) {
+  // White space as the text forms read it: no blanks at the ends, single blanks inside.
+  std::string text = PromptText(ui, "", value, width, static_cast<int>(field.capacity()),
+                                kRecordTextRefused);
+  NormalizeSpaces(text);
+  if (upper) UpperInPlace(text);
+  return text;
+}
+
+void OfferToCreate(Ui& ui, const std::string& directory) {
+  if (AskYesNo(ui, "Not-existent dir !  Create ?") == 'Y' && !MakeDirectories(ToSlashes(directory))) {
+    ShowAlert(ui, "Can't create " + directory + " !");
+  }
+}
+
+std::string PromptDirectory(Ui& ui, std::string_view value, TextField field) {
+  PathAnswer answer = PromptPath(ui, "", value, PathWanted::kDirectory,
+                                 static_cast<int>(field.capacity()), kRecordTextRefused);
+  NormalizeSpaces(answer.path);
+  if (!answer.exists && !answer.path.empty()) OfferToCreate(ui, answer.path);
+  return StripTrailingSeparators(answer.path);
+}
+
+}  // namespace ktb

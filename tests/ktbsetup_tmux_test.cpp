@@ -219,6 +219,74 @@ TEST(KtbsetupInTmux, ChangeAGeneralSettingSaveAndExit) {
             std::string::npos);
 }
 
+TEST(KtbsetupInTmux, AddAnAreaWithALinkAndAUserThenKtbExportsThem) {
+  REQUIRE_TMUX();
+  Scratch s;
+  MakeDemoNode(s);
+  TmuxPane pane(s, 80, 25);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitFor("Main Menu")) << pane.Screen();
+  // Each step waits for the screen it leads to: the list browser drops keys typed while
+  // it reads its records.
+  const auto step = [&pane](const std::vector<std::string>& keys, const std::string& shown) {
+    pane.Send(keys);
+    return pane.WaitFor(shown);
+  };
+  const auto type = [&pane](const std::string& text, const std::string& shown) {
+    pane.Send({text}, true);
+    pane.Send({"Enter"});
+    return pane.WaitFor(shown);
+  };
+
+  ASSERT_TRUE(step({"Down", "Down", "Down", "Enter"}, "Areas cfg")) << pane.Screen();
+  ASSERT_TRUE(pane.WaitFor("NODELIST")) << pane.Screen();
+  // Inside an editor no key is dropped: a field is opened and typed at once.
+  ASSERT_TRUE(step({"IC"}, "Area (4/3)")) << pane.Screen();
+  pane.Send({"Enter"});
+  ASSERT_TRUE(type("newarea", "Name: NEWAREA")) << pane.Screen();
+  pane.Send({"Down", "Enter"});
+  ASSERT_TRUE(type("areas/newarea", "Not-existent dir !  Create ?")) << pane.Screen();
+  ASSERT_TRUE(step({"y"}, "Path: areas/newarea")) << pane.Screen();
+  pane.Send({"Down", "Enter"});
+  ASSERT_TRUE(type("New area", "Desc: New area")) << pane.Screen();
+  pane.Send({"Down", "Down", "Enter", "BSpace"});
+  ASSERT_TRUE(type("n", "Flag: N")) << pane.Screen();
+  ASSERT_TRUE(step({"End", "Enter"}, "Use ENTER to select, INS to add")) << pane.Screen();
+  pane.Send({"IC", "Enter"});
+  ASSERT_TRUE(type("332/300", "Address: 2:332/300")) << pane.Screen();
+  pane.Send({"Down", "Enter"});
+  ASSERT_TRUE(type("tickpw", "Password: TICKPW")) << pane.Screen();
+  ASSERT_TRUE(step({"Escape"}, "2:332/300" + std::string(17, ' ') + "TICKPW")) << pane.Screen();
+  ASSERT_TRUE(step({"Escape"}, "Area (4/3)")) << pane.Screen();
+  // Back in the list, which has read its records again.
+  ASSERT_TRUE(step({"Escape"}, "NEWAREA" + std::string(19, ' ') + "areas/newarea")) << pane.Screen();
+  ASSERT_TRUE(step({"Escape"}, "Main Menu")) << pane.Screen();
+
+  ASSERT_TRUE(step({"Up", "Enter"}, "Users cfg")) << pane.Screen();
+  ASSERT_TRUE(pane.WaitFor("Demo Sysop")) << pane.Screen();
+  ASSERT_TRUE(step({"IC"}, "User (3/2)")) << pane.Screen();
+  pane.Send({"Enter"});
+  ASSERT_TRUE(type("332/300", "Address: 2:332/300")) << pane.Screen();
+  pane.Send({"Down", "Enter"});
+  ASSERT_TRUE(type("Tess Tmux", "Name: Tess Tmux")) << pane.Screen();
+  pane.Send({"Down", "Down", "Down", "Down", "Enter", "BSpace"});
+  ASSERT_TRUE(type("n", "Flag: N")) << pane.Screen();
+  ASSERT_TRUE(step({"Escape"}, "2:332/300" + std::string(17, ' ') + "Tess Tmux")) << pane.Screen();
+  ASSERT_TRUE(step({"Escape"}, "Main Menu")) << pane.Screen();
+  ASSERT_TRUE(pane.Exit()) << pane.Screen();
+  EXPECT_EQ(pane.status(), "0");
+
+  EXPECT_TRUE(fs::is_directory(s / "areas/newarea"));
+  const KtbResult exported = RunKtb(s, {"EXPORT", "out.cfg"});
+  ASSERT_EQ(exported.exitCode, 0) << exported.out << exported.err;
+  const std::string script = ReadRaw(s / "out.cfg");
+  EXPECT_NE(script.find("\r\n$NEWAREA,areas/newarea,New area,0,N,I,0\r\n"
+                        "          @2:332/300,TICKPW,\r\n"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find("\r\n2:332/300,Tess Tmux,,0,0,N,1,0,N\r\n"), std::string::npos) << script;
+}
+
 TEST(KtbsetupInTmux, AKtbRunHoldingTheNodeDirectoryKeepsItOut) {
   REQUIRE_TMUX();
   Scratch s;
@@ -322,6 +390,28 @@ TEST(Ktbsetup, EndsWithAReasonWhereItCannotWork) {
   const KtbResult usage = KtbProcess(s.node(), {"/x"}, {}, s.root(), KTBSETUP_BINARY).Wait();
   EXPECT_EQ(usage.exitCode, 0);
   EXPECT_EQ(usage.out.substr(0, 8), "\nUsage:\n");
+}
+
+// TICKIN and LORAIN print their progress and need no terminal.
+TEST(Ktbsetup, TickinAddsTheAreasKtbThenExports) {
+  Scratch s;
+  MakeDemoNode(s);
+  WriteRaw(s / "tick.cfg", testing::Dos({"; from TICK", "AREA areas/files FILES", "2:332/7 pw C",
+                               "AREA areas/nodelist NODEDIFF", "2:332/8 secret *&"}));
+  const KtbResult r = KtbProcess(s.node(), {"tickin", "tick.cfg"}, {}, s.root(), KTBSETUP_BINARY).Wait();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "\nArea -> FILES areas/files\nExisting area: skipping...\n"
+            "\nArea -> NODEDIFF areas/nodelist\n       @2:332/8,SECRET,*&\n");
+  const KtbResult exported = RunKtb(s, {"EXPORT", "out.cfg"});
+  ASSERT_EQ(exported.exitCode, 0) << exported.out << exported.err;
+  EXPECT_NE(ReadRaw(s / "out.cfg").find("\r\n$NODEDIFF,areas/nodelist,Area NODEDIFF,255,N,I,0\r\n"
+                                        "          @2:332/8,SECRET,*&\r\n"),
+            std::string::npos);
+
+  const KtbResult missing = KtbProcess(s.node(), {"LORAIN", "SysFile.dat"}, {}, s.root(), KTBSETUP_BINARY).Wait();
+  EXPECT_EQ(missing.exitCode, 3);
+  EXPECT_EQ(missing.out, "File not found !\n");
 }
 
 }  // namespace

@@ -85,7 +85,9 @@ std::string HatchRequestName(uint16_t clockValue, std::string_view areaTag,
 std::string HatchRequestText(const HatchRequest& request);
 
 // Reads a request's text (CR LF or LF lines, a Ctrl-Z ends it) into the values the table
-// keeps. Problems are added to `problems` when given.
+// keeps. Problems are added to `problems` when given. The values are not judged here: any
+// program that can write the node directory can leave a request, so whoever carries it
+// out takes FILE and REPLACES only as single names inside the area's directory.
 HatchRequest ParseHatchRequest(std::string_view text,
                                std::vector<HatchRequestProblem>* problems = nullptr);
 

@@ -25,10 +25,11 @@ class AreaEditor {
 
   void Run() {
     const bool existed = LoadForEdit(areas_, position_);
-    Window window(ui_.stack(), EditorLook(ui_.colors(), 50, 10, kWhite, kCyan, Title()));
+    Window window(ui_.stack(),
+                  WindowLook::Framed(50, 10, ui_.colors().Attr(kWhite, kCyan), Title()));
     window.Open(kAreaColumn, kAreaRow);
-    RunFieldMenu(ui_, window, MenuPlace{1, 1, 48, 8}, MenuColors::Of(ui_.colors(), kWhite, kCyan, kRed),
-                 Lines(window));
+    RunFieldMenu(ui_, window, MenuPlace{1, 1, 48, 8},
+                 MenuColors::Of(ui_.colors(), kWhite, kCyan, kRed), Lines(window));
     StoreEdited(ui_, areas_, position_, existed);
   }
 
@@ -93,7 +94,8 @@ class AreaEditor {
       std::vector<std::string> lines;
       for (int slot = 0; slot < a.linkCount; ++slot) {
         const RouteLink& l = a.links[static_cast<size_t>(slot)];
-        lines.push_back(FormatText("%-25s %-15s %s", l.address.c_str(), l.password.c_str(), l.flags.c_str()));
+        lines.push_back(
+            FormatText("%-25s %-15s %s", l.address.c_str(), l.password.c_str(), l.flags.c_str()));
       }
       return lines;
     };
@@ -112,17 +114,19 @@ class AreaEditor {
       Place(link, -1);
     };
     list.remove = [this](int slot) { RemoveSlot(slot); };
-    RunSubList(ui_, window, MenuPlace{1, 1, 48, 8}, MenuColors::Of(ui_.colors(), kWhite, kCyan, kRed),
-               list);
+    RunSubList(ui_, window, MenuPlace{1, 1, 48, 8},
+               MenuColors::Of(ui_.colors(), kWhite, kCyan, kRed), list);
     window.SetTitle(Title());
   }
 
   // The "Route cfg" dialog on one link.
   void EditLink(RouteLink& link) {
-    Window window(ui_.stack(), EditorLook(ui_.colors(), 30, 5, kYellow, kBlue, "Route cfg"));
+    Window window(ui_.stack(),
+                  WindowLook::Framed(30, 5, ui_.colors().Attr(kYellow, kBlue), "Route cfg"));
     window.Open(kLinkColumn, kLinkRow);
     const std::vector<FieldLine> lines = {
-        {[&link] { return "Address: " + link.address; }, "Route this area to/from (Fidonet address)",
+        {[&link] { return "Address: " + link.address; },
+         "Route this area to/from (Fidonet address)",
          [this, &link] {
            link.address = PromptAddress(ui_, "", link.address, files_.mainAddress(),
                                         static_cast<int>(kLinkAddress.capacity()));
@@ -136,12 +140,13 @@ class AreaEditor {
          }},
         {[&link] { return "Flags: " + link.flags; }, "Route flags",
          [this, &link] {
-           link.flags = EditRouteFlags(ui_, files_.general().record(), link.flags, kLinkFlags.capacity());
+           link.flags =
+               EditRouteFlags(ui_, files_.general().record(), link.flags, kLinkFlags.capacity());
            return true;
          }},
     };
-    RunFieldMenu(ui_, window, MenuPlace{1, 1, 28, 3}, MenuColors::Of(ui_.colors(), kYellow, kBlue, kRed),
-                 lines);
+    RunFieldMenu(ui_, window, MenuPlace{1, 1, 28, 3},
+                 MenuColors::Of(ui_.colors(), kYellow, kBlue, kRed), lines);
   }
 
   // The slot, other than `except`, of a link to the same node; -1 when none.
@@ -152,7 +157,8 @@ class AreaEditor {
     const AreaRecord& a = area();
     for (int slot = 0; slot < a.linkCount; ++slot) {
       address stored;
-      if (slot != except && ParseAddressWithZone(stored, a.links[static_cast<size_t>(slot)].address, zone) &&
+      if (slot != except &&
+          ParseAddressWithZone(stored, a.links[static_cast<size_t>(slot)].address, zone) &&
           AddressEqual(stored, wanted)) {
         return slot;
       }

@@ -22,27 +22,18 @@ std::string EditorTitle(std::string_view format, int position, int count) {
   return FormatText(std::string(format).c_str(), position + 1, count);
 }
 
-WindowLook EditorLook(const ColorScheme& colors, int width, int height, Color fore, Color back,
-                      std::string_view title) {
-  WindowLook look;
-  look.width = width;
-  look.height = height;
-  look.attr = colors.Attr(fore, back);
-  look.title = std::string(title);
-  return look;
-}
-
 std::string PromptField(Ui& ui, std::string_view value, int width, TextField field, bool upper) {
   // White space as the text forms read it: no blanks at the ends, single blanks inside.
-  std::string text = PromptText(ui, "", value, width, static_cast<int>(field.capacity()),
-                                kRecordTextRefused);
+  std::string text =
+      PromptText(ui, "", value, width, static_cast<int>(field.capacity()), kRecordTextRefused);
   NormalizeSpaces(text);
   if (upper) UpperInPlace(text);
   return text;
 }
 
 void OfferToCreate(Ui& ui, const std::string& directory) {
-  if (AskYesNo(ui, "Not-existent dir !  Create ?") == 'Y' && !MakeDirectories(ToSlashes(directory))) {
+  if (AskYesNo(ui, "Not-existent dir !  Create ?") == 'Y' &&
+      !MakeDirectories(ToSlashes(directory))) {
     ShowAlert(ui, "Can't create " + directory + " !");
   }
 }

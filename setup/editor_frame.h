@@ -30,10 +30,6 @@ void StoreEdited(Ui& ui, RecordList& list, int position, bool existed);
 // "User (%d/%d)" and the like with position + 1 and the record count.
 std::string EditorTitle(std::string_view format, int position, int count);
 
-// A framed window with a shadow and a left-aligned title, in Fore[fore] on Back[back].
-WindowLook EditorLook(const ColorScheme& colors, int width, int height, Color fore, Color back,
-                      std::string_view title);
-
 // A text for a record field: at most the field's capacity, shown `width` wide, no comma;
 // upper-cased when asked.
 std::string PromptField(Ui& ui, std::string_view value, int width, TextField field,

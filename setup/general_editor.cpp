@@ -63,12 +63,7 @@ void EditGeneral(Ui& ui, GeneralList& general) {
   std::vector<std::string> lines;
   for (int position : order) lines.push_back(LineOf(general, position));
 
-  WindowLook look;
-  look.width = 70;
-  look.height = 18;
-  look.attr = c.Attr(kYellow, kMagenta);
-  look.title = "General cfg";
-  Window window(ui.stack(), look);
+  Window window(ui.stack(), WindowLook::Framed(70, 18, c.Attr(kYellow, kMagenta), "General cfg"));
   window.Open(kGeneralColumn, kGeneralRow);
   Menu menu(ui, window, MenuPlace{1, 1, 68, 16}, lines, ui.keys(),
             MenuColors::Of(c, kYellow, kMagenta, kBlue), true);
@@ -86,11 +81,8 @@ void EditGeneral(Ui& ui, GeneralList& general) {
     }
     if (chosen < 0) continue;
     const int position = order[static_cast<size_t>(chosen)];
-    WindowLook valueLook;
-    valueLook.width = 70;
-    valueLook.height = 5;
-    valueLook.attr = c.Attr(kWhite, kCyan);
-    valueLook.title = GeneralSettings()[static_cast<size_t>(position)].keyword;
+    const WindowLook valueLook = WindowLook::Framed(
+        70, 5, c.Attr(kWhite, kCyan), GeneralSettings()[static_cast<size_t>(position)].keyword);
     std::string value;
     {
       Window valueWindow(ui.stack(), valueLook);

@@ -97,11 +97,12 @@ class TickImport {
     for (char c : ToUpperAscii(words[2])) {
       if (kTickLinkFlags.find(c) != std::string_view::npos) flags += c;
     }
-    const std::string line = FormatText("@%s,%s,%s", words[0].c_str(),
-                                        ToUpperAscii(words[1]).c_str(), flags.c_str());
+    const std::string line =
+        FormatText("@%s,%s,%s", words[0].c_str(), ToUpperAscii(words[1]).c_str(), flags.c_str());
     print_(FormatText("       %s\n", line.c_str()));
     const int position = current_ == kTaken ? areas_.FindByLookup1(std::string_view(tag_)) : -1;
-    if (position < 0 || areas_.SetRouteLink(line, mainZone_) != 0 || areas_.WriteRecord(position) != 0) {
+    if (position < 0 || areas_.SetRouteLink(line, mainZone_) != 0 ||
+        areas_.WriteRecord(position) != 0) {
       print_("Error\n");
     }
   }

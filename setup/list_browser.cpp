@@ -101,12 +101,7 @@ void ListBrowser::FollowCache(int count) {
 }
 
 void ListBrowser::ReadCache() {
-  WindowLook look;
-  look.width = 33;
-  look.height = 5;
-  look.attr = ui_.colors().Attr(kWhite, kRed);
-  look.align = TitleAlign::kNone;
-  Window wait(ui_.stack(), look);
+  Window wait(ui_.stack(), WindowLook::Framed(33, 5, ui_.colors().Attr(kWhite, kRed)));
   wait.Open(kWaitColumn, kWaitRow);
   wait.Write(2, 2, "Wait please: reading file....");
   wait.Repaint();
@@ -146,12 +141,8 @@ void ListBrowser::OpenEditor(int position) {
 }
 
 void ListBrowser::Run() {
-  WindowLook look;
-  look.width = 60;
-  look.height = 18;
-  look.attr = ui_.colors().Attr(kYellow, kMagenta);
-  look.title = TitleOf(kind_);
-  Window window(ui_.stack(), look);
+  Window window(ui_.stack(),
+                WindowLook::Framed(60, 18, ui_.colors().Attr(kYellow, kMagenta), TitleOf(kind_)));
   window.Open(kBrowserColumn, kBrowserRow);
   for (;;) {
     const int count = Count();

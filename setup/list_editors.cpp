@@ -51,13 +51,15 @@ FieldLine TextLine(Ui& ui, std::string label, std::string help, std::string& tex
 // The record editors' common frame: the record (or the defaults) in the list's buffer, the
 // window titled with the position, the field menu, and the record written on Esc.
 template <typename List, typename MakeLines>
-void EditRecord(Ui& ui, List& list, int position, std::string_view titleFormat, int height,
-                int row, MakeLines makeLines) {
+void EditRecord(Ui& ui, List& list, int position, std::string_view titleFormat, int height, int row,
+                MakeLines makeLines) {
   const bool existed = LoadForEdit(list, position);
-  Window window(ui.stack(), EditorLook(ui.colors(), 50, height, kWhite, kCyan,
-                                       EditorTitle(titleFormat, position, list.RecordCount())));
+  Window window(ui.stack(),
+                WindowLook::Framed(50, height, ui.colors().Attr(kWhite, kCyan),
+                                   EditorTitle(titleFormat, position, list.RecordCount())));
   window.Open(kListColumn, row);
-  RunFieldMenu(ui, window, MenuPlace{1, 1, 48, height - 2}, EditorColors(ui), makeLines(list.record()));
+  RunFieldMenu(ui, window, MenuPlace{1, 1, 48, height - 2}, EditorColors(ui),
+               makeLines(list.record()));
   StoreEdited(ui, list, position, existed);
 }
 
@@ -73,8 +75,9 @@ bool PromptMacroName(Ui& ui, MacroRecord& m) {
 }
 
 bool PromptTextFile(Ui& ui, TextRecord& t) {
-  PathAnswer answer = PromptPath(ui, "", t.file, PathWanted::kFile,
-                                 static_cast<int>(text_layout::kFile.capacity()), kRecordTextRefused);
+  PathAnswer answer =
+      PromptPath(ui, "", t.file, PathWanted::kFile, static_cast<int>(text_layout::kFile.capacity()),
+                 kRecordTextRefused);
   NormalizeSpaces(answer.path);
   if (!answer.exists) ShowAlert(ui, "Not-existent file !");
   t.file = answer.path;
@@ -83,9 +86,9 @@ bool PromptTextFile(Ui& ui, TextRecord& t) {
 
 // Squish and JAM bases are named by their files, the other kinds by a directory.
 bool PromptInfoNetPath(Ui& ui, InfoNetArea& area) {
-  PathAnswer answer = PromptPath(ui, "", area.path, PathWanted::kDirectory,
-                                 static_cast<int>(infonet_layout::kPath.capacity()),
-                                 kRecordTextRefused);
+  PathAnswer answer =
+      PromptPath(ui, "", area.path, PathWanted::kDirectory,
+                 static_cast<int>(infonet_layout::kPath.capacity()), kRecordTextRefused);
   NormalizeSpaces(answer.path);
   const std::string path = StripTrailingSeparators(answer.path);
   if (area.base == 'S' || area.base == 'J') {
@@ -105,22 +108,25 @@ void EditCommand(Ui& ui, SetupFiles& files, int position) {
   CommandList& commands = files.commands();
   if (commands.ReadRecord(position) != 0) return;
   CommandRecord& command = commands.record();
-  Window window(ui.stack(), EditorLook(ui.colors(), 20, 6, kWhite, kCyan, command.name));
+  Window window(ui.stack(),
+                WindowLook::Framed(20, 6, ui.colors().Attr(kWhite, kCyan), command.name));
   window.Open(kCommandColumn, kCommandRow);
   const std::vector<FieldLine> lines = {
       LevelLine(ui, "  Clvl: %3d", "Command's Access Level (0-255)", command.clvl),
-      LetterLine(ui, "  Flag:   %c", "Command's flag: N=Normal R=Reserved S=SysopOnly", command.flag,
-                 "NRS"),
+      LetterLine(ui, "  Flag:   %c", "Command's flag: N=Normal R=Reserved S=SysopOnly",
+                 command.flag, "NRS"),
   };
   RunFieldMenu(ui, window, MenuPlace{2, 2, 13, 2}, EditorColors(ui), lines);
-  if (commands.WriteRecord(position) != 0) ShowAlert(ui, "Can't write " + commands.dataPath() + " !");
+  if (commands.WriteRecord(position) != 0)
+    ShowAlert(ui, "Can't write " + commands.dataPath() + " !");
 }
 
 void EditMacro(Ui& ui, SetupFiles& files, int position) {
   EditRecord(ui, files.macros(), position, "Macro (%d/%d)", 8, kMacroRow, [&ui](MacroRecord& m) {
     using namespace macro_layout;
     return std::vector<FieldLine>{
-        {[&m] { return "Name: " + m.name; }, "Macro name", [&ui, &m] { return PromptMacroName(ui, m); }},
+        {[&m] { return "Name: " + m.name; }, "Macro name",
+         [&ui, &m] { return PromptMacroName(ui, m); }},
         TextLine(ui, "Dos: ", "Dos string", m.command, 70, kCommand),
         TextLine(ui, "Desc: ", "Description", m.description, 49, kDescription),
         LetterLine(ui, "Output: %c", "Redirect output: Y=Yes N=No", m.redirect, "YN"),
@@ -145,35 +151,40 @@ void EditText(Ui& ui, SetupFiles& files, int position) {
 }
 
 void EditInfoNet(Ui& ui, SetupFiles& files, int position) {
-  EditRecord(ui, files.infoNet(), position, "InfoNet area (%d/%d)", 9, kInfoNetRow, [&ui](InfoNetArea& a) {
-    using namespace infonet_layout;
-    return std::vector<FieldLine>{
-        TextLine(ui, "Name: ", "InfoNet area name", a.name, 19, kName, true),
-        LetterLine(ui, "MsgBase: %c", "MsgBase: D=Delete O=Opus (*.MSG) Q=QuickBBS S=Squish J=JAM",
-                   a.base, "DOQSJ"),
-        {[&a] { return "Path: " + a.path; },
-         "MsgBase FULL path (if Squish-base insert filename w/o extension)",
-         [&ui, &a] { return PromptInfoNetPath(ui, a); }},
-        {[&a] { return FormatText("Board: %d", a.board); }, "Board 1-200 (only for QuickBBS msgbase)",
-         [&ui, &a] {
-           a.board = static_cast<int16_t>(PromptNumber(ui, "", a.board, 1, 200));
-           return true;
-         }},
-        {[&a] { return FormatText("Days: %d", a.days); },
-         "When announce new files (0-30) 0=Never, 1=Daily, 2=every 2 days...",
-         [&ui, &a] {
-           a.days = static_cast<int16_t>(PromptNumber(ui, "", a.days, 0, 30));
-           return true;
-         }},
-        {[&a] { return "Groups: " + a.groups; }, "File area groups to announce in this msg area",
-         [&ui, &a] {
-           a.groups = PromptGroups(ui, "", a.groups);
-           return true;
-         }},
-        TextLine(ui, "Text file name: ", "Name of .HDR and .FTR files to use in this InfoNet area",
-                 a.announceTemplate, 8, TextField{0, kAnnounceTemplateMax + 1}, true),
-    };
-  });
+  EditRecord(
+      ui, files.infoNet(), position, "InfoNet area (%d/%d)", 9, kInfoNetRow, [&ui](InfoNetArea& a) {
+        using namespace infonet_layout;
+        return std::vector<FieldLine>{
+            TextLine(ui, "Name: ", "InfoNet area name", a.name, 19, kName, true),
+            LetterLine(ui, "MsgBase: %c",
+                       "MsgBase: D=Delete O=Opus (*.MSG) Q=QuickBBS S=Squish J=JAM", a.base,
+                       "DOQSJ"),
+            {[&a] { return "Path: " + a.path; },
+             "MsgBase FULL path (if Squish-base insert filename w/o extension)",
+             [&ui, &a] { return PromptInfoNetPath(ui, a); }},
+            {[&a] { return FormatText("Board: %d", a.board); },
+             "Board 1-200 (only for QuickBBS msgbase)",
+             [&ui, &a] {
+               a.board = static_cast<int16_t>(PromptNumber(ui, "", a.board, 1, 200));
+               return true;
+             }},
+            {[&a] { return FormatText("Days: %d", a.days); },
+             "When announce new files (0-30) 0=Never, 1=Daily, 2=every 2 days...",
+             [&ui, &a] {
+               a.days = static_cast<int16_t>(PromptNumber(ui, "", a.days, 0, 30));
+               return true;
+             }},
+            {[&a] { return "Groups: " + a.groups; },
+             "File area groups to announce in this msg area",
+             [&ui, &a] {
+               a.groups = PromptGroups(ui, "", a.groups);
+               return true;
+             }},
+            TextLine(ui,
+                     "Text file name: ", "Name of .HDR and .FTR files to use in this InfoNet area",
+                     a.announceTemplate, 8, TextField{0, kAnnounceTemplateMax + 1}, true),
+        };
+      });
 }
 
 }  // namespace ktb

@@ -83,15 +83,17 @@ std::vector<std::string> SetupUsageLines() {
           "KTBSETUP LORAIN <SysFile.dat>     - Imports Lora's cfg"};
 }
 
-int RunSetupImport(const SetupCommand& command, const std::function<void(std::string_view)>& print) {
+int RunSetupImport(const SetupCommand& command,
+                   const std::function<void(std::string_view)>& print) {
   SetupFiles files;
   if (!files.areas().usable()) {
     print(files.areas().StateMessage() + "\n");
     return kSetupExitNoNodeDirectory;
   }
-  const bool read = command.mode == SetupMode::kTickIn
-                        ? ImportTickConfig(files.areas(), files.general().MainZone(), command.file, print)
-                        : ImportLoraAreas(files.areas(), command.file, print);
+  const bool read =
+      command.mode == SetupMode::kTickIn
+          ? ImportTickConfig(files.areas(), files.general().MainZone(), command.file, print)
+          : ImportLoraAreas(files.areas(), command.file, print);
   return read ? kSetupExitOk : kSetupExitNoInput;
 }
 
@@ -138,9 +140,8 @@ int SetupMain(int argc, char** argv) {
   }
   if (command.mode != SetupMode::kInteractive) {
     try {
-      const int code = RunSetupImport(command, [](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-      });
+      const int code = RunSetupImport(
+          command, [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
       std::fflush(stdout);
       return code;
     } catch (const std::bad_alloc&) {

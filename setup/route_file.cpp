@@ -66,12 +66,7 @@ void ShowDescription(Window& window, const DescriptionList& descriptions, const 
 void HatchOneFile(Ui& ui, const AreaRecord& area, const DirListEntry& file,
                   const DescriptionList& descriptions) {
   const ColorScheme& c = ui.colors();
-  WindowLook look;
-  look.width = 70;
-  look.height = 17;
-  look.attr = c.Attr(kYellow, kCyan);
-  look.title = file.name;
-  Window window(ui.stack(), look);
+  Window window(ui.stack(), WindowLook::Framed(70, 17, c.Attr(kYellow, kCyan), file.name));
   window.Open(kFileColumn, kFileRow);
   ShowDescription(window, descriptions, file.name);
 
@@ -103,7 +98,8 @@ uint16_t HatchClockValue() {
 
 void RouteFile(Ui& ui, SetupFiles& files, int areaPosition) {
   AreaList& areas = files.areas();
-  if (areaPosition < 0 || areaPosition >= areas.RecordCount() || areas.ReadRecord(areaPosition) != 0) {
+  if (areaPosition < 0 || areaPosition >= areas.RecordCount() ||
+      areas.ReadRecord(areaPosition) != 0) {
     return;
   }
   const AreaRecord area = areas.record();
@@ -112,19 +108,14 @@ void RouteFile(Ui& ui, SetupFiles& files, int areaPosition) {
   const std::string directory = WithTrailingSeparator(ToSlashes(area.path));
 
   const ColorScheme& c = ui.colors();
-  WindowLook look;
-  look.width = 30;
-  look.height = 14;
-  look.attr = c.Attr(kWhite, kCyan);
-  look.title = area.tag;
-  Window window(ui.stack(), look);
+  Window window(ui.stack(), WindowLook::Framed(30, 14, c.Attr(kWhite, kCyan), area.tag));
   window.Open(kListColumn, kListRow);
 
   const DirList listing = DirListOf(directory + "*.*");
   DescriptionList descriptions;
-  descriptions.OpenDescriptions(directory + g.LstName,
-                                DeriveDescriptionStyle(g.AddCounter, g.DCountForm, g.FBBSType,
-                                                       g.FBBSIndent));
+  descriptions.OpenDescriptions(
+      directory + g.LstName,
+      DeriveDescriptionStyle(g.AddCounter, g.DCountForm, g.FBBSType, g.FBBSIndent));
   std::vector<std::string> names;
   for (const DirListEntry& e : listing.entries) names.push_back(e.name);
   Menu menu(ui, window, MenuPlace{4, 1, 20, 12}, names, ui.keys(),

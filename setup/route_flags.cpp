@@ -88,25 +88,22 @@ std::string NextRouteAka(std::string_view flags, const GeneralConfig& general, s
 std::string EditRouteFlags(Ui& ui, const GeneralConfig& general, std::string_view flags,
                            size_t capacity) {
   const ColorScheme& c = ui.colors();
-  WindowLook look;
-  look.width = 30;
-  look.height = 11;
-  look.attr = c.Attr(kYellow, kBlue);
-  look.title = "Route flags";
-  Window window(ui.stack(), look);
+  Window window(ui.stack(), WindowLook::Framed(30, 11, c.Attr(kYellow, kBlue), "Route flags"));
   window.Open(kFlagsColumn, kFlagsRow);
 
   std::string text(flags);
   std::vector<FieldLine> lines;
   for (size_t i = 0; i < std::size(kRouteSwitches); ++i) {
     lines.push_back({[&text, &general, i] { return RouteFlagLines(text, general)[i]; },
-                     std::string(kRouteSwitches[i].help), [&text, i, capacity] {
+                     std::string(kRouteSwitches[i].help),
+                     [&text, i, capacity] {
                        text = ToggleRouteSwitch(text, i, capacity);
                        return true;
                      }});
   }
   lines.push_back({[&text, &general] { return RouteFlagLines(text, general).back(); },
-                   std::string(kAkaHelp), [&text, &general, capacity] {
+                   std::string(kAkaHelp),
+                   [&text, &general, capacity] {
                      text = NextRouteAka(text, general, capacity);
                      return true;
                    }});

@@ -55,12 +55,7 @@ void SetupShell::DrawBackground() {
 
 int SetupShell::MainMenu() {
   const ColorScheme& c = ui_.colors();
-  WindowLook look;
-  look.width = 30;
-  look.height = 14;
-  look.attr = c.Attr(kYellow, kMagenta);
-  look.title = "Main Menu";
-  Window window(ui_.stack(), look);
+  Window window(ui_.stack(), WindowLook::Framed(30, 14, c.Attr(kYellow, kMagenta), "Main Menu"));
   window.Open(kMainColumn, kMainRow);
   ui_.ShowHelp(FormatText("KTB SetUp %s - node directory %s", std::string(kVersionText).c_str(),
                           CurrentDirectory().c_str()));
@@ -75,12 +70,7 @@ int SetupShell::MainMenu() {
 
 void SetupShell::Compress() {
   ui_.ShowHelp("Compressing cfg files....");
-  WindowLook look;
-  look.width = 50;
-  look.height = 5;
-  look.attr = ui_.colors().Attr(kWhite, kRed);
-  look.align = TitleAlign::kNone;
-  Window window(ui_.stack(), look);
+  Window window(ui_.stack(), WindowLook::Framed(50, 5, ui_.colors().Attr(kWhite, kRed)));
   window.Open(kMessageColumn, kMessageRow);
   window.Write(5, 2, "Compressing cfg files....");
   struct Step {

@@ -28,7 +28,8 @@ void CompactAdm(UserRecord& user) {
       user.adm[static_cast<size_t>(used++)] = user.adm[static_cast<size_t>(slot)];
     }
   }
-  for (int slot = used; slot < kMaxAdmEntries; ++slot) user.adm[static_cast<size_t>(slot)] = AdmEntry{};
+  for (int slot = used; slot < kMaxAdmEntries; ++slot)
+    user.adm[static_cast<size_t>(slot)] = AdmEntry{};
   user.admCount = used;
 }
 
@@ -39,7 +40,8 @@ class UserEditor {
 
   void Run() {
     const bool existed = LoadForEdit(users_, position_);
-    Window window(ui_.stack(), EditorLook(ui_.colors(), 50, 15, kWhite, kCyan, Title()));
+    Window window(ui_.stack(),
+                  WindowLook::Framed(50, 15, ui_.colors().Attr(kWhite, kCyan), Title()));
     window.Open(kUserColumn, kUserRow);
     RunFieldMenu(ui_, window, MenuPlace{1, 1, 48, 13}, Colors(), Lines(window));
     CompactAdm(user());
@@ -99,8 +101,8 @@ class UserEditor {
         {[&u] { return "MsgFlags: " + u.msgFlags; },
          "FidoNet flags N=Normal H=Hold C=Crash I=Immediate D=Direct",
          [this, &u] {
-           u.msgFlags = PromptLetters(ui_, "", u.msgFlags, "NCHDI",
-                                      static_cast<int>(kMsgFlags.capacity()));
+           u.msgFlags =
+               PromptLetters(ui_, "", u.msgFlags, "NCHDI", static_cast<int>(kMsgFlags.capacity()));
            return true;
          }},
         {[&u] { return "Tic Area Group: " + u.ticGroups; }, "Linkable Tic area groups (0-9 A-Z)",
@@ -161,7 +163,8 @@ class UserEditor {
 
   // The "ADM area" dialog on one entry (slot -1: a new one).
   void EditAdmEntry(AdmEntry& entry, int slot) {
-    Window window(ui_.stack(), EditorLook(ui_.colors(), 30, 4, kWhite, kCyan, "ADM area"));
+    Window window(ui_.stack(),
+                  WindowLook::Framed(30, 4, ui_.colors().Attr(kWhite, kCyan), "ADM area"));
     window.Open(kAdmColumn, kAdmRow);
     const std::vector<FieldLine> lines = {
         {[&entry] { return "Area: " + entry.tag; }, "Name of administrated area",

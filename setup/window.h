@@ -65,6 +65,18 @@ struct WindowLook {
   TitleAlign align = TitleAlign::kLeft;
   Border border = Border::kSingle;  // kNone: the contents fill the whole size
   bool shadow = true;
+
+  // A window with a single-line frame and a shadow, titled on the left when a title is
+  // given.
+  static WindowLook Framed(int width, int height, uint8_t attr, std::string_view title = {}) {
+    WindowLook look;
+    look.width = width;
+    look.height = height;
+    look.attr = attr;
+    look.title = std::string(title);
+    look.align = title.empty() ? TitleAlign::kNone : TitleAlign::kLeft;
+    return look;
+  }
 };
 
 class Window {

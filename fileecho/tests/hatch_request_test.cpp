@@ -21,7 +21,8 @@ HatchRequest Request(std::string area, std::string file) {
 }
 
 TEST(HatchRequestName, ClockValueThenTheTwoCrcsInUpperCaseHex) {
-  EXPECT_EQ(HatchRequestName(0x1234, "UTILS", "FOO.ZIP"), std::string("1234") + kUtilsFooCrc + ".KTR");
+  EXPECT_EQ(HatchRequestName(0x1234, "UTILS", "FOO.ZIP"),
+            std::string("1234") + kUtilsFooCrc + ".KTR");
   EXPECT_EQ(HatchRequestName(0x00AB, "NODEDIFF", "NODEDIFF.A23"), "00ABFCE4.KTR");
   // The texts as given: no case change before the CRC.
   EXPECT_NE(HatchRequestName(0, "utils", "FOO.ZIP"), HatchRequestName(0, "UTILS", "FOO.ZIP"));
@@ -75,7 +76,9 @@ TEST(ParseHatchRequest, KeepsTheTableValuesAndReportsTheRest) {
       "RELEASE 24-12-1994 00:00\r\n"
       "Bogus\r\n"
       "Colour blue\r\n"
-      "Log " + std::string(kHatchLineMax, 'x') + "\r\n"
+      "Log " +
+      std::string(kHatchLineMax, 'x') +
+      "\r\n"
       "Desc first\r\n"
       "DESC second\n"
       "\x1A"

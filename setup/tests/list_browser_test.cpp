@@ -124,7 +124,8 @@ TEST_F(Browser, EnterInAnEmptyListAddsARecordAndInsIsOnlyForRecordLists) {
         ui.OpenHelpLine();
         BrowseList(ui, files, ListKind::kUsers);
       });
-  EXPECT_NE(help.find("Use ENTER to select, INS to insert, ESC to exit"), std::string::npos) << help;
+  EXPECT_NE(help.find("Use ENTER to select, INS to insert, ESC to exit"), std::string::npos)
+      << help;
   EXPECT_EQ(testing::U16At(ReadRaw("USERS.KTB"), 32), 1u);
 
   // The route files take no Ins, and Enter on an empty area list opens nothing.

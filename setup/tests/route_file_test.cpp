@@ -49,12 +49,13 @@ class RouteFileDialog : public SetupNode {
 };
 
 TEST_F(RouteFileDialog, WritesTheRequestWithWhatWasFilledIn) {
-  WriteRaw("files/utils/FILES.BBS", "FOO.ZIP      A useful tool for\r\n >all nodes, version 2\r\nBAR.ZIP      Bar\r\n");
+  WriteRaw("files/utils/FILES.BBS",
+           "FOO.ZIP      A useful tool for\r\n >all nodes, version 2\r\nBAR.ZIP      Bar\r\n");
   std::string list, description, help, alert;
   Run({[&](WatchedScreen& s) {
          for (int row = 6; row <= 9; ++row) list += Text(s, 29, row, 20) + "|";
-         Type(s, {kKeyEnd, "\r",              // SUB: a directory, nothing happens
-                  kKeyUp, "\r",               // FOO.ZIP
+         Type(s, {kKeyEnd, "\r",  // SUB: a directory, nothing happens
+                  kKeyUp, "\r",   // FOO.ZIP
                   "FOO*.ZIP", kKeyTab, "24-12-2030", kKeyTab, "hatched by the sysop", kKeyTab,
                   "New tool", kKeyEsc, "y"});
        },
@@ -66,13 +67,15 @@ TEST_F(RouteFileDialog, WritesTheRequestWithWhatWasFilledIn) {
        },
        Keys({kKeyEsc})},
       Route);
-  EXPECT_EQ(list, "BAR.ZIP             |FILES.BBS           |FOO.ZIP             |SUB                 |");
+  EXPECT_EQ(list,
+            "BAR.ZIP             |FILES.BBS           |FOO.ZIP             |SUB                 |");
   EXPECT_EQ(description, PadTo("A useful tool for all nodes, version 2", 68));
   EXPECT_NE(alert.find("OK: file hatched !"), std::string::npos) << alert;
   EXPECT_NE(help.find("Fill in (if you need) and press <ESC>"), std::string::npos) << help;
   const std::vector<std::string> requests = Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_TRUE(std::regex_match(requests[0], std::regex(std::string("[0-9A-F]{4}") + kUtilsFooCrc + "\\.KTR")))
+  EXPECT_TRUE(std::regex_match(requests[0],
+                               std::regex(std::string("[0-9A-F]{4}") + kUtilsFooCrc + "\\.KTR")))
       << requests[0];
   EXPECT_EQ(ReadRaw(requests[0]),
             "Area UTILS\r\nFile FOO.ZIP\r\nReplaces FOO*.ZIP\r\nRelease 24-12-2030\r\n"
@@ -82,7 +85,7 @@ TEST_F(RouteFileDialog, WritesTheRequestWithWhatWasFilledIn) {
 TEST_F(RouteFileDialog, NoWritesNothingAndEmptyFieldsGiveTwoLines) {
   std::string description;
   Run({Keys({kKeyEnd, kKeyUp, "\r", kKeyEsc, "n",  // FOO.ZIP, answered N
-             "\r", kKeyEsc, "Y"}),                  // again, answered Y
+             "\r", kKeyEsc, "Y"}),                 // again, answered Y
        [&](WatchedScreen& s) {
          description = Text(s, 6, 7, 30);
          Type(s, {kKeyEsc});

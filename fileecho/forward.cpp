@@ -120,8 +120,9 @@ std::string WriteOutgoingTic(const TicFile& tic, bool tinySeenBy, std::string_vi
   const std::string dir = ToSlashes(directory);
   const std::string bytes = RenderTic(tic, tinySeenBy);
   for (int i = 0; i < kTicNameTries; ++i) {
-    const std::string path = JoinPath(dir, NewTicName(mainAddressText, tic.defaultZone, dir));
-    // Created new only: a TIC still waiting to be sent is never overwritten.
+    // Created new only (a name taken in any letter case counts): a TIC still waiting to be
+    // sent is never overwritten, whatever the counter of this run starts from.
+    const std::string path = JoinPath(dir, NewTicName(mainAddressText, tic.defaultZone));
     File f = File::Open(path, OpenMode::kCreateNew);
     if (!f) {
       if (f.error() == EEXIST) continue;

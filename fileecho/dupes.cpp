@@ -3,6 +3,7 @@
 #include "config/crc32.h"
 #include "config/files.h"
 #include "config/record_fields.h"
+#include "config/text.h"
 #include "platform/ascii.h"
 #include "platform/path.h"
 #include "platform/textfile.h"
@@ -24,21 +25,6 @@ bool NameAndCrcOf(std::string_view line, std::string_view& name, std::string_vie
   name = word(pos);
   crc = word(pos);
   return !name.empty() && !crc.empty();
-}
-
-uint32_t HexValue(std::string_view text) {
-  uint32_t v = 0;
-  for (char c : text) {
-    c = AsciiUpper(c);
-    if (IsDigit(c)) {
-      v = (v << 4) | static_cast<uint32_t>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      v = (v << 4) | static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      break;
-    }
-  }
-  return v;
 }
 
 std::string DupePath(std::string_view nodeDir, std::string_view areaTag) {
@@ -66,7 +52,8 @@ int IsDupe(std::string_view nodeDir, std::string_view areaTag, std::string_view 
   while (reader.ReadLine(line)) {
     std::string_view name, crcText;
     if (!NameAndCrcOf(line, name, crcText) || !EqualsNoCase(name, fileName)) continue;
-    if (HexValue(crcText) == crc) return kNameAndCrcSeen;
+    uint32_t seen = 0;
+    if (ParseHex32(crcText, seen) && seen == crc) return kNameAndCrcSeen;
     result = kNameSeen;
   }
   return result;

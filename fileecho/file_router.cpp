@@ -56,8 +56,6 @@ std::string Normalized(std::string text) {
   return text;
 }
 
-bool HasFlag(std::string_view flags, char letter) { return flags.find(letter) != std::string_view::npos; }
-
 // The TIC goes to FilesBad; only once it is safely there does it leave FilesIn.
 void Reject(const Router& r, const DirEntry& ticEntry, const std::string& ticPath,
             const std::string& reason) {
@@ -94,7 +92,7 @@ std::optional<std::string> Check(Router& r, const std::string& ticPath, Accepted
   const std::string presented = Normalized(tic.password);
   if (!EqualsNoCase(presented, password))
     return FormatText("FileRouter error: bad password '%s' !", MaskedPassword(presented).c_str());
-  if (!HasFlag(flags, '*'))
+  if (!HasLinkFlag(flags, '*'))
     return FormatText("FileRouter error: can't accept files from %s !", from.c_str());
   a.crc = Crc32File(a.source);
   if (r.g.CheckCRC == 'Y' && a.crc != tic.crc)

@@ -21,8 +21,6 @@ namespace {
 constexpr int kTicNameTries = 1000;
 constexpr std::string_view kAddressee = "Sysop";
 
-bool HasFlag(std::string_view flags, char letter) { return flags.find(letter) != std::string_view::npos; }
-
 // Our own addresses that go into the seen-bys with the one used towards a node: every
 // Alias that is set and lies in the same zone.
 void AddOwnSeenBys(TicFile& tic, const address& own, const GeneralConfig& g, int defaultZone) {
@@ -57,10 +55,10 @@ void SendTo(RunMail& mail, const GeneralConfig& g, const TicFile& current,
   ParseMsgFlagLetters(target.flags, attributes, extFlags);
   AttachOrRequest(mail, node, kAddressee, filePath, attributes, extFlags,
                   FormatAddress(mail.mainAddress, 5));
-  if (HasFlag(target.flags, 'T')) return;
+  if (HasLinkFlag(target.flags, 'T')) return;
 
   const TicFile tic = TicFor(current, target, g, defaultZone);
-  const std::string ticPath = WriteOutgoingTic(tic, HasFlag(target.flags, 'S'), g.FilesOut, g.Address);
+  const std::string ticPath = WriteOutgoingTic(tic, HasLinkFlag(target.flags, 'S'), g.FilesOut, g.Address);
   if (ticPath.empty()) {
     LogLine(FormatText("FileRouter error: can't write a .TIC file for %s in '%s' !", node.c_str(),
                        g.FilesOut.c_str()));
@@ -94,7 +92,7 @@ std::vector<ForwardTarget> ForwardTargets(ConfigFiles& config, const address& ma
     const RouteLink& link = area.links[static_cast<size_t>(slot)];
     address node;
     if (!ParseAddressWithZone(node, link.address, tic.defaultZone)) continue;
-    if (HasFlag(link.flags, '&') || SeenByContains(tic, node) || PathContains(tic, node)) continue;
+    if (HasLinkFlag(link.flags, '&') || SeenByContains(tic, node) || PathContains(tic, node)) continue;
     // The node the TIC came from never gets its own file back, listed or not.
     if (!tic.from.empty() && AddressEqual(node, tic.from)) continue;
     targets.push_back(ForwardTarget{node, ToUpperAscii(link.password), link.flags,

@@ -20,6 +20,11 @@ struct RunMail;
 // writes.
 constexpr std::string_view kCreatedCredit = ", the KTB file-area robot and file-echo processor";
 
+// A link's flags hold the letter.
+inline bool HasLinkFlag(std::string_view flags, char letter) {
+  return flags.find(letter) != std::string_view::npos;
+}
+
 // One node the file goes to.
 struct ForwardTarget {
   address node;

@@ -58,29 +58,6 @@ std::string CleanLine(std::string_view raw) {
 
 std::string Cut(std::string_view text, size_t max) { return std::string(text.substr(0, max)); }
 
-// Hexadecimal as scanf's %lX reads it: leading blanks, an optional 0x, the hex digits.
-// Digits beyond 32 bits keep the low bits.
-uint32_t ParseHex(std::string_view text) {
-  size_t pos = 0;
-  while (pos < text.size() && IsSpace(text[pos])) ++pos;
-  if (pos + 1 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X'))
-    pos += 2;
-  uint32_t value = 0;
-  for (; pos < text.size(); ++pos) {
-    const char c = AsciiUpper(text[pos]);
-    int digit;
-    if (IsDigit(c)) {
-      digit = c - '0';
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      break;
-    }
-    value = (value << 4) | static_cast<uint32_t>(digit);
-  }
-  return value;
-}
-
 // A decimal number read as a signed 32-bit value (a leading minus is accepted).
 int64_t ParseInt32(std::string_view text) {
   const long v = ParseLong(text);
@@ -135,7 +112,10 @@ void ApplyLine(TicFile& tic, const std::string& line, Reading& r) {
     case Keyword::kRelease: tic.release = ParseInt32(value); break;
     case Keyword::kSize: tic.size = ParseInt32(value); break;
     case Keyword::kDate: tic.date = ParseInt32(value); break;
-    case Keyword::kCrc: tic.crc = ParseHex(value); break;
+    case Keyword::kCrc:
+      tic.crc = 0;
+      ParseHex32(value, tic.crc);
+      break;
     case Keyword::kOrigin:
       if (!ParseAddressWithZone(tic.origin, value, tic.defaultZone)) tic.origin.Clear();
       break;

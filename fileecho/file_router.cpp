@@ -19,6 +19,7 @@
 #include "fileecho/forward.h"
 #include "fileecho/place_file.h"
 #include "fileecho/tic_file.h"
+#include "log/console.h"
 #include "log/log.h"
 #include "outbound/run_mail.h"
 #include "platform/ascii.h"
@@ -102,7 +103,11 @@ std::optional<std::string> Check(Router& r, const std::string& ticPath, Accepted
     const bool dupe = a.area.noDupe == 'C' ? seen == kNameAndCrcSeen : seen != kNotSeen;
     if (dupe) return FormatText("FileRouter error: DUPE FILE '%s' !", a.fileName.c_str());
   }
-  // A held-back file is kept in a record that has room for an 8.3 name only.
+  // A held-back file needs its record, or nothing would ever release it; the record has
+  // room for an 8.3 name only.
+  if (tic.release > 0 && !r.config.release().usable())
+    return FormatText("FileRouter error: can't hold back file '%s', FRELEASE.KTB not usable !",
+                      a.fileName.c_str());
   if (tic.release > 0 && !release_layout::kFileName.Fits(a.fileName))
     return FormatText("FileRouter error: can't hold back file '%s', name too long !", a.fileName.c_str());
   return std::nullopt;
@@ -220,7 +225,7 @@ void RunFileRouter(ConfigFiles& config, const RunSettings& settings, RunMail& ma
   const std::vector<DirEntry> tics = ListDirectory(ToSlashes(g.FilesIn), kTicPattern, kListFiles);
   if (tics.empty()) return;
   Router r{config, settings, mail, g, TicFile(settings.defaultZone, g.TimeZone), {}};
-  ConsoleLine(0, "FileRouter working...");
+  ConsoleLine(kConsoleMain, "FileRouter working...");
   for (const DirEntry& e : tics) {
     if (e.size == 0) continue;
     RouteOne(r, e);

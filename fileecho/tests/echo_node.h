@@ -70,6 +70,17 @@ class EchoNode : public NodeDir {
     SetLogPath("");
   }
 
+  // Closes the record files, lets the test change them on disk, and opens them again,
+  // keeping the general settings of the fixture.
+  template <typename Change>
+  void Reopen(Change change) {
+    const GeneralConfig g = general();
+    config_.reset();
+    change();
+    config_ = std::make_unique<ConfigFiles>();
+    general() = g;
+  }
+
   ConfigFiles& config() { return *config_; }
   GeneralConfig& general() { return config_->general().record(); }
 

@@ -308,6 +308,18 @@ TEST(FileRouter, AFutureReleaseHoldsTheFileBackForwardsItAndAnnouncesNothing) {
   EXPECT_EQ(RecordAt(node.Get("FRELEASE.KTB"), 56, 0), want.str());
 }
 
+TEST(FileRouter, AFileIsHeldBackOnlyWhenTheReleaseListCanKeepIt) {
+  Router node;
+  node.Reopen([&node] { node.Put("FRELEASE.KTB", testing::RecordFileHeader("SOMETHING.ELSE", 56, 0)); });
+  node.Put("in/GOOD.ZIP", kGood);
+  node.Tic("A.TIC", Router::GoodTic({"Release 1"}));
+  node.Run();
+  EXPECT_TRUE(node.Logged("FileRouter error: can't hold back file 'GOOD.ZIP', FRELEASE.KTB not usable !"));
+  EXPECT_TRUE(node.Exists("bad/A.TIC"));
+  EXPECT_EQ(node.Get("in/GOOD.ZIP"), kGood);
+  EXPECT_FALSE(node.Exists("rel/GOOD.ZIP"));
+}
+
 TEST(FileRouter, HeldBackNamesMustFitTheReleaseList) {
   Router node;
   node.Put("in/LONGFILENAME.ZIP", kGood);

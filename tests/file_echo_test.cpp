@@ -1,4 +1,4 @@
-// A file echo from node to node through a real mailer. Node A (2:5020/1) receives a TIC
+// The file echo of a run, on one node and from node to node through a real mailer. Node A (2:5020/1) receives a TIC
 // from 2:5020/3 for area X; A's ktb imports the file and forwards file and a new TIC to
 // B (2:5020/2) into A's BinkleyTerm outbound; binkd carries both from A to B over
 // loopback; B's ktb imports the file into its own area X with the description and sends
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -172,6 +173,30 @@ void RunInsideNamespace() {
   EXPECT_EQ(Starting(dTic, "Pw "), (Lines{"Pw DPW"}));
   EXPECT_EQ(Starting(dTic, "LDesc "), (Lines{"LDesc Hello from C,", "LDesc in two lines"}));
   EXPECT_EQ(dTic.back(), "Magic kept along the way");
+}
+
+// One node without a mailer: the run purges old outgoing TICs and routes the inbound ones
+// only when FileRoute is Y.
+TEST(FileEchoRun, PurgeAndRouterRunWhenFileRouteIsY) {
+  for (const char fileRoute : {'N', 'Y'}) {
+    EchoPeer a("2:5020/1", 0);
+    a.Import({"$X,areas/x,Test echo,0,N,I,0", "@2:5020/3,CPW,*", "RouteDays 10",
+              std::string("FileRoute ") + fileRoute});
+    a.s.MakeDir("binkd/inbound");
+    testing::WriteRaw(a.s / "out/KTBOLD01.TIC", "Area X\r\n");
+    testing::SetMTime(a.s / "out/KTBOLD01.TIC", std::time(nullptr) - 40 * 24 * 3600);
+    testing::WriteRaw(a.binkd.Inbound() + "/HELLO.ZIP", "hello");
+    testing::WriteRaw(a.binkd.Inbound() + "/C0000001.TIC",
+                      Dos({"Area X", "File HELLO.ZIP", "Desc Hello", "From 2:5020/3", "Pw CPW",
+                           "Crc " + Crc32Hex("hello")}));
+    const KtbResult r = a.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const bool on = fileRoute == 'Y';
+    EXPECT_EQ(LogHas(a.s, "FileRouter: deleted 1 old .TIC files !"), on) << Log(a.s);
+    EXPECT_EQ(fs::exists(a.s / "out/KTBOLD01.TIC"), !on);
+    EXPECT_EQ(fs::exists(a.s / "areas/x/HELLO.ZIP"), on);
+    EXPECT_EQ(Entries(a.binkd.Inbound()).size(), on ? 0u : 2u);
+  }
 }
 
 TEST(FileEchoPeers, ATicTravelsFromNodeToNodeThroughBinkd) {

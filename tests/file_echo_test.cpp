@@ -1,9 +1,10 @@
-// The file echo of a run, on one node and from node to node through a real mailer. Node A (2:5020/1) receives a TIC
-// from 2:5020/3 for area X; A's ktb imports the file and forwards file and a new TIC to
-// B (2:5020/2) into A's BinkleyTerm outbound; binkd carries both from A to B over
-// loopback; B's ktb imports the file into its own area X with the description and sends
-// it on to its link D (2:5020/4), whose TIC shows the route through both nodes. The
-// mailers run inside a network namespace of the test's own (see binkd_nodes.h).
+// The file echo of a run: on one node, and from node to node through a real mailer.
+// Node A (2:5020/1) receives a TIC from 2:5020/3 for area X; A's ktb imports the file and
+// forwards file and a new TIC to B (2:5020/2) into A's BinkleyTerm outbound; binkd
+// carries both from A to B over loopback; B's ktb imports the file into its own area X
+// with the description and sends it on to its link D (2:5020/4), whose TIC shows the
+// route through both nodes. The mailers run inside a network namespace of the test's own
+// (see binkd_nodes.h).
 #include <gtest/gtest.h>
 #include <zlib.h>
 

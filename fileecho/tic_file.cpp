@@ -58,13 +58,6 @@ std::string CleanLine(std::string_view raw) {
 
 std::string Cut(std::string_view text, size_t max) { return std::string(text.substr(0, max)); }
 
-// A decimal number read as a signed 32-bit value (a leading minus is accepted).
-int64_t ParseInt32(std::string_view text) {
-  const long v = ParseLong(text);
-  constexpr long kMin = INT32_MIN, kMax = INT32_MAX;
-  return v < kMin ? kMin : (v > kMax ? kMax : v);
-}
-
 // The words of a SeenBy value, each relative to the address before it (also across
 // lines: "2:332/100 200 .1" adds 2:332/100, 2:332/200 and 2:332/200.1).
 void AddSeenByWords(TicFile& tic, std::string_view value, address& previous) {
@@ -109,9 +102,10 @@ void ApplyLine(TicFile& tic, const std::string& line, Reading& r) {
       if (!r.longDescription.empty()) r.longDescription += '\r';
       r.longDescription += value;
       break;
-    case Keyword::kRelease: tic.release = ParseInt32(value); break;
-    case Keyword::kSize: tic.size = ParseInt32(value); break;
-    case Keyword::kDate: tic.date = ParseInt32(value); break;
+    // Read wider than 32 bits: a file of more than 2 GB keeps its true size on the way on.
+    case Keyword::kRelease: tic.release = ParseLong(value); break;
+    case Keyword::kSize: tic.size = ParseLong(value); break;
+    case Keyword::kDate: tic.date = ParseLong(value); break;
     case Keyword::kCrc:
       tic.crc = 0;
       ParseHex32(value, tic.crc);

@@ -89,11 +89,11 @@ TEST(ReadTic, ValuesNumbersAndLists) {
   EXPECT_EQ(tic.paths, (Lines{"2:332/300 788227200 Mon Dec 12 02:30:00 1994"}));
   EXPECT_EQ(tic.logs, (Lines{"imported"}));
   // An unparsable address is left empty; a malformed number reads as far as its digits go.
-  const TicFile bad = Parsed({"Origin nowhere", "Size 12ab", "Crc 0x1f", "Release 99999999999"});
+  const TicFile bad = Parsed({"Origin nowhere", "Date 12ab", "Crc 0x1f", "Size 3000000000"});
   EXPECT_TRUE(bad.origin.empty());
-  EXPECT_EQ(bad.size, 12);
+  EXPECT_EQ(bad.date, 12);
   EXPECT_EQ(bad.crc, 0x1Fu);
-  EXPECT_EQ(bad.release, 2147483647);
+  EXPECT_EQ(bad.size, 3000000000);  // a file beyond 2 GB keeps its size
 }
 
 TEST(ReadTic, SeenBysAreRelativeAcrossLinesAndKeptInAddressOrder) {

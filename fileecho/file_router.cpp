@@ -175,8 +175,9 @@ void Import(Router& r, const DirEntry& ticEntry, const std::string& ticPath, con
   if (a.area.noDupe != 'I' && AddDupe(r.settings.programDir, tag, a.fileName, a.crc) != 0)
     LogLine(" ! Error opening dupe file !");
   // The inbound file is its own target when the directory is FilesIn: it stays.
-  if (copied != kCopySameFile && std::find(r.deleteList.begin(), r.deleteList.end(), a.source) == r.deleteList.end())
-    r.deleteList.push_back(a.source);
+  std::vector<std::string>& done = r.deleteList;
+  if (copied != kCopySameFile && std::find(done.begin(), done.end(), a.source) == done.end())
+    done.push_back(a.source);
 
   const int described = SetDescription(placed, DescriptionOf(r), kOpQuiet, r.settings.fileAreas, nullptr);
   if (described < 0)

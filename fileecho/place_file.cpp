@@ -1,5 +1,7 @@
 #include "fileecho/place_file.h"
 
+#include <cerrno>
+
 #include "config/record_fields.h"
 #include "fileareas/descriptions.h"
 #include "fileareas/dir_list.h"
@@ -26,7 +28,11 @@ int PlaceFile(std::string_view source, std::string_view directory, std::string_v
       JoinPath(ToSlashes(directory), FormatText(".KTB%ld.TMP", ProcessId()));
   const int rc = CopyFile(source, temporary);
   if (rc != 0) return rc < 0 ? rc : kFileOpCannotCreate;
-  if (!RenameReplace(temporary, target)) {
+  // A new name needs no synced directory: the copied data is not synced either. Only an
+  // existing file of that name is replaced.
+  const bool renamed = RenameNoReplace(temporary, target) ||
+                       (errno == EEXIST && RenameReplace(temporary, target));
+  if (!renamed) {
     RemoveFile(temporary);
     return kFileOpCannotCreate;
   }

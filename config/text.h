@@ -2,6 +2,7 @@
 // command interpreter.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,8 @@ char FirstNonSpace(std::string_view text);
 long ParseLong(std::string_view text);
 // Same, but false when the text holds no digits at all.
 bool ParseLongStrict(std::string_view text, long& value);
+// Hexadecimal as "%lX" reads it: an optional "0x", then the hex digits, saturating at 32
+// bits. False, with value unchanged, when there is no digit.
+bool ParseHex32(std::string_view text, uint32_t& value);
 
 }  // namespace ktb

@@ -116,6 +116,16 @@ class NcursesScreen : public Screen {
     return key == ERR ? kKeyNone : PcKey(key);
   }
 
+  void Suspend() override {
+    def_prog_mode();
+    endwin();
+  }
+  void Resume() override {
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    Refresh();
+  }
+
   void Beep() override { beep(); }
   void Pause(int milliseconds) override { napms(milliseconds); }
   bool monochrome() const override { return !color_; }

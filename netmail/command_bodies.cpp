@@ -37,12 +37,12 @@ const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
     cmd::Search,   // 25 Search
     nullptr,       // 26 Edit
     nullptr,       // 27 Append
-    nullptr,       // 28 Dos
-    nullptr,       // 29 MDos
-    nullptr,       // 30 Batch
-    nullptr,       // 31 MBatch
-    nullptr,       // 32 DLoad
-    nullptr,       // 33 Attach
+    cmd::Dos,      // 28 Dos
+    cmd::MDos,     // 29 MDos
+    cmd::Batch,    // 30 Batch
+    cmd::MBatch,   // 31 MBatch
+    cmd::DLoad,    // 32 DLoad
+    cmd::Attach,   // 33 Attach
     nullptr,       // 34 Request
     nullptr,       // 35 FReq
     cmd::New,      // 36 New
@@ -59,7 +59,7 @@ const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
     nullptr,       // 47 Compress
     nullptr,       // 48 Link
     nullptr,       // 49 UnLink
-    nullptr,       // 50 SendMsg
+    cmd::SendMsg,  // 50 SendMsg
     nullptr,       // 51 Touch
     nullptr,       // 52 LinkList
     nullptr,       // 53 UpLoad
@@ -71,8 +71,5 @@ CommandBody CommandBodyAt(int position) {
   if (position < 0 || position >= kBuiltinCommandCount) return nullptr;
   return kBodies[static_cast<size_t>(position)];
 }
-
-LineBody TextLineBody() { return nullptr; }
-LineBody MacroLineBody() { return nullptr; }
 
 }  // namespace ktb

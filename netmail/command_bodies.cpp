@@ -43,8 +43,8 @@ const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
     cmd::MBatch,   // 31 MBatch
     cmd::DLoad,    // 32 DLoad
     cmd::Attach,   // 33 Attach
-    nullptr,       // 34 Request
-    nullptr,       // 35 FReq
+    cmd::Request,  // 34 Request
+    cmd::FReq,     // 35 FReq
     cmd::New,      // 36 New
     cmd::GNew,     // 37 GNew
     cmd::SSearch,  // 38 SSearch
@@ -53,7 +53,7 @@ const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
     nullptr,       // 41 AllPack
     nullptr,       // 42 Receive
     nullptr,       // 43 DelKTS
-    nullptr,       // 44 Track
+    cmd::Track,    // 44 Track
     cmd::Crc,      // 45 Crc
     nullptr,       // 46 Export
     nullptr,       // 47 Compress

@@ -36,9 +36,12 @@ bool Batch(CommandContext&);      // 30 (data block)
 bool MBatch(CommandContext&);     // 31 (data block)
 bool DLoad(CommandContext&);      // 32 W
 bool Attach(CommandContext&);     // 33 T I W
+bool Request(CommandContext&);    // 34 T I N A D
+bool FReq(CommandContext&);       // 35 T I S
 bool New(CommandContext&);        // 36 W G
 bool GNew(CommandContext&);       // 37 G
 bool SSearch(CommandContext&);    // 38 D
+bool Track(CommandContext&);      // 44
 bool Crc(CommandContext&);        // 45 W
 bool SendMsg(CommandContext&);    // 50 D (data block)
 

@@ -14,6 +14,7 @@
 #include "config/config_files.h"
 #include "config/macros.h"
 #include "config/record_fields.h"
+#include "config/text.h"
 #include "netmail/argument_checks.h"
 #include "netmail/command_bodies.h"
 #include "netmail/dos_command.h"
@@ -109,19 +110,6 @@ CommandRecord PseudoCommand(const MacroRecord& macro, const Expansion& e) {
   return entry;
 }
 
-// Blanks and tabs separate the words of a value; no word is empty.
-std::vector<std::string_view> BlankSeparated(std::string_view text) {
-  std::vector<std::string_view> out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-    const size_t start = pos;
-    while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t') ++pos;
-    if (pos > start) out.push_back(text.substr(start, pos - start));
-  }
-  return out;
-}
-
 // Every word followed by one blank.
 CommandLine BuildLine(const Expansion& e) {
   CommandLine line;
@@ -132,7 +120,7 @@ CommandLine BuildLine(const Expansion& e) {
     } else if (!w.splits) {
       line.Substituted(w.text, w.secret).Fixed(" ");
     } else {
-      for (std::string_view part : BlankSeparated(w.text)) line.Substituted(part, w.secret).Fixed(" ");
+      for (const std::string& part : BlankSeparatedWords(w.text)) line.Substituted(part, w.secret).Fixed(" ");
     }
   }
   return line;

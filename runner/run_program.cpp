@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "config/text.h"
 #include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -21,18 +22,6 @@ namespace {
 
 constexpr const char* kDefaultShell = "/bin/sh";
 constexpr const char* kNullDevice = "/dev/null";
-
-std::vector<std::string> SplitBlanks(std::string_view text) {
-  std::vector<std::string> words;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-    const size_t start = pos;
-    while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t') ++pos;
-    if (pos > start) words.emplace_back(text.substr(start, pos - start));
-  }
-  return words;
-}
 
 std::optional<std::string> ProgramPath(std::string_view name) {
   if (name.find('/') == std::string_view::npos) return FindOnPath(name);
@@ -107,7 +96,7 @@ uint16_t WaitResult(pid_t pid) {
 }  // namespace
 
 std::optional<CommandProcessor> FindCommandProcessor() {
-  std::vector<std::string> words = SplitBlanks(GetEnv("COMSPEC"));
+  std::vector<std::string> words = BlankSeparatedWords(GetEnv("COMSPEC"));
   if (words.empty()) words.emplace_back(kDefaultShell);
   std::optional<std::string> path = ProgramPath(words[0]);
   if (!path) return std::nullopt;

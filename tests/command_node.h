@@ -3,6 +3,8 @@
 // netmail directory, and the messages ktb wrote read back the same way.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>

@@ -24,6 +24,18 @@ void NormalizeSpaces(std::string& text) {
   text = std::move(out);
 }
 
+std::vector<std::string> BlankSeparatedWords(std::string_view text) {
+  std::vector<std::string> words;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    const size_t start = pos;
+    while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t') ++pos;
+    if (pos > start) words.emplace_back(text.substr(start, pos - start));
+  }
+  return words;
+}
+
 int SplitFields(std::string text, char separator, std::vector<std::string>& fields) {
   fields.clear();
   NormalizeSpaces(text);

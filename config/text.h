@@ -14,6 +14,8 @@ void NormalizeSpaces(std::string& text);
 // Normalises the spaces, then cuts at every separator. Returns the number of fields (0 for
 // an empty text). Spaces next to a separator stay part of the field.
 int SplitFields(std::string text, char separator, std::vector<std::string>& fields);
+// The words between runs of blanks and tabs; no word is empty.
+std::vector<std::string> BlankSeparatedWords(std::string_view text);
 // The text without white space (IsSpace) at either end.
 std::string_view TrimSpace(std::string_view text);
 // Removes trailing spaces (the space character only), keeping the first character.

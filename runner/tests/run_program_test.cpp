@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <string>
 
+#include "platform/system.h"
 #include "runner/run_program.h"
 #include "runner/run_result.h"
 #include "tests/support/scratch.h"
@@ -47,6 +49,18 @@ TEST_F(RunProgramTest, TheResultWordTellsHowTheRunEnded) {
   };
   for (const Case& c : cases) EXPECT_EQ(RunProgram(CommandLine(c.line)), c.result) << c.line;
   EXPECT_FALSE(dir_.Exists("RAN"));
+}
+
+// ktb ignores SIGPIPE (a closed standard output must not end a run); the programs it
+// starts get the default back, or a pipe in a command would never end its writer.
+TEST_F(RunProgramTest, AStartedProgramHasTheDefaultSigpipeBack) {
+  IgnoreBrokenPipes();
+  ASSERT_EQ(Captured("grep SigIgn /proc/self/status"), 0);
+  const std::string line = Output();
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << line;
+  std::signal(SIGPIPE, SIG_DFL);
 }
 
 TEST_F(RunProgramTest, RedirectionsAreAppliedToTheCommand) {

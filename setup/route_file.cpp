@@ -31,7 +31,7 @@ struct FormField {
   int y;
   int width;
 };
-// Replace, release date, log and new description, in the order of HatchRequest's values
+// Replace, release date, log and new description, in the order of RouteRequest's values
 // after area and file.
 constexpr FormField kFormFields[] = {
     {"Replace:", 1, 10, 11, 12},
@@ -79,7 +79,7 @@ void HatchOneFile(Ui& ui, const AreaRecord& area, const DirListEntry& file,
   form.Run();
   if (AskYesNo(ui, "Do you want to hatch this file ?") != 'Y') return;
 
-  HatchRequest request;
+  RouteRequest request;
   request.area = area.tag;
   request.file = file.realName;
   for (int i = 0; i < form.count(); ++i) request.value(static_cast<size_t>(i) + 2) = form.value(i);
@@ -127,8 +127,8 @@ void RouteFile(Ui& ui, SetupFiles& files, int areaPosition) {
     if (chosen < 0) continue;
     const DirListEntry& file = listing.entries[static_cast<size_t>(chosen)];
     if (file.isDirectory()) continue;
-    if (file.realName.size() > kHatchNameMax) {
-      ShowAlert(ui, FormatText("Name longer than %zu: can't be hatched !", kHatchNameMax));
+    if (file.realName.size() > kRoutableNameMax) {
+      ShowAlert(ui, FormatText("Name longer than %zu: can't be hatched !", kRoutableNameMax));
       continue;
     }
     HatchOneFile(ui, area, file, descriptions);

@@ -14,7 +14,7 @@
 namespace ktb {
 
 // The longest file name a hatch request can carry (ktb looks up an 8.3 name).
-constexpr size_t kHatchNameMax = 12;
+constexpr size_t kRoutableNameMax = 12;
 
 // The dialog on the area at that position of AREAS.KTB; nothing happens for a position
 // that holds no area or an area without a directory.

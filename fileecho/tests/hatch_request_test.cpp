@@ -13,8 +13,8 @@ using testing::ScratchDir;
 // The low 16 bits of CRC-32("UTILS") ^ CRC-32("FOO.ZIP"), worked out with zlib apart.
 constexpr const char* kUtilsFooCrc = "A794";
 
-HatchRequest Request(std::string area, std::string file) {
-  HatchRequest r;
+RouteRequest Request(std::string area, std::string file) {
+  RouteRequest r;
   r.area = std::move(area);
   r.file = std::move(file);
   return r;
@@ -31,7 +31,7 @@ TEST(HatchRequestName, ClockValueThenTheTwoCrcsInUpperCaseHex) {
 TEST(HatchRequestText, AreaAndFileAlwaysTheOthersWhenSetInTheirOrder) {
   EXPECT_EQ(HatchRequestText(Request("UTILS", "foo.zip")), "Area UTILS\r\nFile foo.zip\r\n");
 
-  HatchRequest full = Request("UTILS", "FOO.ZIP");
+  RouteRequest full = Request("UTILS", "FOO.ZIP");
   full.description = "A new  tool, v2";  // values go out exactly as given
   full.log = "hatched by the sysop";
   full.release = "24-12-1994";
@@ -40,7 +40,7 @@ TEST(HatchRequestText, AreaAndFileAlwaysTheOthersWhenSetInTheirOrder) {
             "Area UTILS\r\nFile FOO.ZIP\r\nReplaces FOO*.ZIP\r\nRelease 24-12-1994\r\n"
             "Log hatched by the sysop\r\nDesc A new  tool, v2\r\n");
 
-  HatchRequest onlyDesc = Request("UTILS", "FOO.ZIP");
+  RouteRequest onlyDesc = Request("UTILS", "FOO.ZIP");
   onlyDesc.description = "x";
   EXPECT_EQ(HatchRequestText(onlyDesc), "Area UTILS\r\nFile FOO.ZIP\r\nDesc x\r\n");
 }
@@ -48,15 +48,15 @@ TEST(HatchRequestText, AreaAndFileAlwaysTheOthersWhenSetInTheirOrder) {
 TEST(HatchRequestText, RefusesWhatAReaderWouldTakeForOtherStatements) {
   struct Case {
     const char* name;
-    HatchRequest request;
+    RouteRequest request;
   };
-  HatchRequest lineBreak = Request("UTILS", "FOO.ZIP");
+  RouteRequest lineBreak = Request("UTILS", "FOO.ZIP");
   lineBreak.description = "nice\r\nReplaces *.*";
-  HatchRequest endOfText = Request("UTILS", "FOO.ZIP");
+  RouteRequest endOfText = Request("UTILS", "FOO.ZIP");
   endOfText.log = std::string("a\x1A") + "b";
-  HatchRequest tooLong = Request("UTILS", "FOO.ZIP");
+  RouteRequest tooLong = Request("UTILS", "FOO.ZIP");
   tooLong.log = std::string(kHatchLineMax - 3, 'x');  // "Log " + 96 = 100
-  HatchRequest longest = Request("UTILS", "FOO.ZIP");
+  RouteRequest longest = Request("UTILS", "FOO.ZIP");
   longest.log = std::string(kHatchLineMax - 4, 'x');
   const Case refused[] = {{"no area", Request("", "FOO.ZIP")},
                           {"no file", Request("UTILS", "")},
@@ -67,41 +67,9 @@ TEST(HatchRequestText, RefusesWhatAReaderWouldTakeForOtherStatements) {
   EXPECT_NE(HatchRequestText(longest), "");
 }
 
-TEST(ParseHatchRequest, KeepsTheTableValuesAndReportsTheRest) {
-  const std::string text =
-      "; made by hand\r\n"
-      "area utils\r\n"
-      "FILE   averyverylongname.zip\r\n"
-      "Replaces  old*.zip  \r\n"
-      "RELEASE 24-12-1994 00:00\r\n"
-      "Bogus\r\n"
-      "Colour blue\r\n"
-      "Log " +
-      std::string(kHatchLineMax, 'x') +
-      "\r\n"
-      "Desc first\r\n"
-      "DESC second\n"
-      "\x1A"
-      "Area AFTER\r\n";
-  std::vector<HatchRequestProblem> problems;
-  const HatchRequest r = ParseHatchRequest(text, &problems);
-  EXPECT_EQ(r.area, "UTILS");
-  EXPECT_EQ(r.file, "AVERYVERYLON");
-  EXPECT_EQ(r.replaces, "old*.zip");
-  EXPECT_EQ(r.release, "24-12-1994");
-  EXPECT_EQ(r.log, "");
-  EXPECT_EQ(r.description, "second");
-  ASSERT_EQ(problems.size(), 3u);
-  EXPECT_EQ(problems[0].kind, HatchRequestProblem::kBadLine);
-  EXPECT_EQ(problems[0].text, "Bogus");
-  EXPECT_EQ(problems[1].kind, HatchRequestProblem::kUnknownStatement);
-  EXPECT_EQ(problems[1].text, "Colour");
-  EXPECT_EQ(problems[2].kind, HatchRequestProblem::kLineTooLong);
-}
-
 TEST(WriteHatchRequest, ANewRequestAppearsWholeUnderItsName) {
   ScratchDir dir;
-  HatchRequest r = Request("UTILS", "FOO.ZIP");
+  RouteRequest r = Request("UTILS", "FOO.ZIP");
   r.description = "A tool";
   const std::string name = WriteHatchRequest(dir.path(), r, 0x0100);
   EXPECT_EQ(name, std::string("0100") + kUtilsFooCrc + ".KTR");
@@ -114,7 +82,7 @@ TEST(WriteHatchRequest, TheSameRequestAgainIsAddedAtTheEndOfTheExistingFile) {
   const std::string name = std::string("0100") + kUtilsFooCrc + ".KTR";
   // An earlier request of that name (spelt in lower case), without a final line end.
   dir.Put(name, "area utils\r\nfile foo.zip\r\nDesc old");
-  HatchRequest r = Request("UTILS", "FOO.ZIP");
+  RouteRequest r = Request("UTILS", "FOO.ZIP");
   r.release = "01-01-2030";
   EXPECT_EQ(WriteHatchRequest(dir.path(), r, 0x0100), name);
   EXPECT_EQ(dir.Get(name),
@@ -135,6 +103,29 @@ TEST(WriteHatchRequest, ANameHeldByAnotherRequestMovesOnToTheNextClockValue) {
   dir.Put(std::string("FFFF") + kUtilsFooCrc + ".ktr", "Area OTHER\r\nFile FOO.ZIP\r\n");
   EXPECT_EQ(WriteHatchRequest(dir.path(), Request("UTILS", "FOO.ZIP"), 0xFFFF),
             std::string("0000") + kUtilsFooCrc + ".KTR");
+}
+
+TEST(WriteHatchRequest, AnExistingRequestCountsAsTheSameWhenAReaderWouldReadItSo) {
+  struct Case {
+    const char* name;
+    std::string existing;
+    bool same;  // appended to; otherwise the next clock value is taken
+  };
+  const Case cases[] = {
+      {"other case, blanks, a comment", "; by hand\r\narea   utils \r\nfile foo.zip\n", true},
+      {"a later Area wins", "Area UTILS\r\nFile FOO.ZIP\r\nArea OTHER\r\n", false},
+      {"Ctrl-Z ends the text", std::string("Area UTILS\r\nFile FOO.ZIP\r\n\x1A") + "Area X\r\n", true},
+      {"no File statement", "Area UTILS\r\n", false},
+  };
+  const std::string name = std::string("0100") + kUtilsFooCrc + ".KTR";
+  const std::string next = std::string("0101") + kUtilsFooCrc + ".KTR";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Put(name, c.existing);
+    EXPECT_EQ(WriteHatchRequest(dir.path(), Request("UTILS", "FOO.ZIP"), 0x0100),
+              c.same ? name : next);
+  }
 }
 
 TEST(WriteHatchRequest, NothingIsWrittenWhereItCannotBe) {

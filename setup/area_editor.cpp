@@ -40,44 +40,20 @@ class AreaEditor {
   std::vector<FieldLine> Lines(Window& window) {
     AreaRecord& a = area();
     return {
-        {[&a] { return "Name: " + a.tag; },
-         "Area tag (Use max 8 chars if you need TICK(tm) compatibility)",
-         [this, &a] {
-           a.tag = PromptField(ui_, a.tag, 20, kTag, true);
-           return true;
-         }},
+        TextLine(ui_, "Name: ", "Area tag (Use max 8 chars if you need TICK(tm) compatibility)",
+                 a.tag, 20, kTag, true),
         {[&a] { return "Path: " + a.path; }, "FULL area path",
          [this, &a] {
            a.path = PromptDirectory(ui_, a.path, kPath);
            return true;
          }},
-        {[&a] { return "Desc: " + a.description; }, "Description",
-         [this, &a] {
-           a.description = PromptField(ui_, a.description, 49, kDescription);
-           return true;
-         }},
-        {[&a] { return FormatText("Alvl: %d", a.alvl); }, "Area Access Level (0-255)",
-         [this, &a] {
-           a.alvl = static_cast<uint8_t>(PromptNumber(ui_, "", a.alvl, 0, 255));
-           return true;
-         }},
-        {[&a] { return FormatText("Flag: %c", a.flag); },
-         "Area flag: N=Normal R=Reserved S=SysopOnly D=Deleted",
-         [this, &a] {
-           a.flag = PromptLetter(ui_, "", a.flag, "NSRD");
-           return true;
-         }},
-        {[&a] { return FormatText("NoDup: %c", a.noDupe); },
-         "Stop Tic Duplicate: I=Ignore N=Name only C=Name and CRC",
-         [this, &a] {
-           a.noDupe = PromptLetter(ui_, "", a.noDupe, "INC");
-           return true;
-         }},
-        {[&a] { return FormatText("Group: %c", a.group); }, "Tic group (0-9 A-Z)",
-         [this, &a] {
-           a.group = PromptLetter(ui_, "", a.group, kGroupLetters);
-           return true;
-         }},
+        TextLine(ui_, "Desc: ", "Description", a.description, 49, kDescription),
+        NumberLine(ui_, "Alvl: %d", "Area Access Level (0-255)", a.alvl, 0, 255),
+        LetterLine(ui_, "Flag: %c", "Area flag: N=Normal R=Reserved S=SysopOnly D=Deleted", a.flag,
+                   "NSRD"),
+        LetterLine(ui_, "NoDup: %c", "Stop Tic Duplicate: I=Ignore N=Name only C=Name and CRC",
+                   a.noDupe, "INC"),
+        LetterLine(ui_, "Group: %c", "Tic group (0-9 A-Z)", a.group, kGroupLetters),
         {[] { return std::string("Routes"); }, "Route this area to/from (*.TIC cfg)",
          [this, &window] {
            Links(window);
@@ -132,12 +108,8 @@ class AreaEditor {
                                         static_cast<int>(kLinkAddress.capacity()));
            return true;
          }},
-        {[&link] { return "Password: " + link.password; },
-         "Password for *.TIC files (max 8 chars for TICK compatibility)",
-         [this, &link] {
-           link.password = PromptField(ui_, link.password, 14, kLinkPassword, true);
-           return true;
-         }},
+        TextLine(ui_, "Password: ", "Password for *.TIC files (max 8 chars for TICK compatibility)",
+                 link.password, 14, kLinkPassword, true),
         {[&link] { return "Flags: " + link.flags; }, "Route flags",
          [this, &link] {
            link.flags =

@@ -46,4 +46,22 @@ std::string PromptDirectory(Ui& ui, std::string_view value, TextField field) {
   return StripTrailingSeparators(answer.path);
 }
 
+FieldLine LetterLine(Ui& ui, const char* format, std::string help, char& letter,
+                     std::string_view letters) {
+  return {[format, &letter] { return FormatText(format, letter); }, std::move(help),
+          [&ui, &letter, letters] {
+            letter = PromptLetter(ui, "", letter, letters);
+            return true;
+          }};
+}
+
+FieldLine TextLine(Ui& ui, std::string label, std::string help, std::string& text, int width,
+                   TextField field, bool upper) {
+  return {[label, &text] { return label + text; }, std::move(help),
+          [&ui, &text, width, field, upper] {
+            text = PromptField(ui, text, width, field, upper);
+            return true;
+          }};
+}
+
 }  // namespace ktb

@@ -10,6 +10,7 @@
 #include "config/record_list.h"
 #include "setup/colors.h"
 #include "setup/dialogs.h"
+#include "setup/field_menu.h"
 #include "setup/ui.h"
 #include "setup/window.h"
 
@@ -41,5 +42,21 @@ void OfferToCreate(Ui& ui, const std::string& directory);
 // A directory for a record field (at most its capacity, no comma): a missing one is
 // offered for creation. Kept as typed, without trailing separators.
 std::string PromptDirectory(Ui& ui, std::string_view value, TextField field);
+
+// Field-menu lines of the common kinds: a number in a range, a letter from a set, the text
+// of a record field (see PromptField).
+template <typename Number>
+FieldLine NumberLine(Ui& ui, const char* format, std::string help, Number& value, long min,
+                     long max) {
+  return {[format, &value] { return FormatText(format, static_cast<int>(value)); }, std::move(help),
+          [&ui, &value, min, max] {
+            value = static_cast<Number>(PromptNumber(ui, "", value, min, max));
+            return true;
+          }};
+}
+FieldLine LetterLine(Ui& ui, const char* format, std::string help, char& letter,
+                     std::string_view letters);
+FieldLine TextLine(Ui& ui, std::string label, std::string help, std::string& text, int width,
+                   TextField field, bool upper = false);
 
 }  // namespace ktb

@@ -22,32 +22,6 @@ constexpr std::string_view kFlagHelp = "Flags: N=Normal R=Reserved S=SysopOnly D
 
 MenuColors EditorColors(const Ui& ui) { return MenuColors::Of(ui.colors(), kWhite, kCyan, kRed); }
 
-FieldLine LevelLine(Ui& ui, const char* format, std::string help, uint8_t& level) {
-  return {[format, &level] { return FormatText(format, level); }, std::move(help),
-          [&ui, &level] {
-            level = static_cast<uint8_t>(PromptNumber(ui, "", level, 0, 255));
-            return true;
-          }};
-}
-
-FieldLine LetterLine(Ui& ui, const char* format, std::string help, char& letter,
-                     std::string_view letters) {
-  return {[format, &letter] { return FormatText(format, letter); }, std::move(help),
-          [&ui, &letter, letters] {
-            letter = PromptLetter(ui, "", letter, letters);
-            return true;
-          }};
-}
-
-FieldLine TextLine(Ui& ui, std::string label, std::string help, std::string& text, int width,
-                   TextField field, bool upper = false) {
-  return {[label, &text] { return label + text; }, std::move(help),
-          [&ui, &text, width, field, upper] {
-            text = PromptField(ui, text, width, field, upper);
-            return true;
-          }};
-}
-
 // The record editors' common frame: the record (or the defaults) in the list's buffer, the
 // window titled with the position, the field menu, and the record written on Esc.
 template <typename List, typename MakeLines>
@@ -112,7 +86,7 @@ void EditCommand(Ui& ui, SetupFiles& files, int position) {
                 WindowLook::Framed(20, 6, ui.colors().Attr(kWhite, kCyan), command.name));
   window.Open(kCommandColumn, kCommandRow);
   const std::vector<FieldLine> lines = {
-      LevelLine(ui, "  Clvl: %3d", "Command's Access Level (0-255)", command.clvl),
+      NumberLine(ui, "  Clvl: %3d", "Command's Access Level (0-255)", command.clvl, 0, 255),
       LetterLine(ui, "  Flag:   %c", "Command's flag: N=Normal R=Reserved S=SysopOnly",
                  command.flag, "NRS"),
   };
@@ -130,7 +104,7 @@ void EditMacro(Ui& ui, SetupFiles& files, int position) {
         TextLine(ui, "Dos: ", "Dos string", m.command, 70, kCommand),
         TextLine(ui, "Desc: ", "Description", m.description, 49, kDescription),
         LetterLine(ui, "Output: %c", "Redirect output: Y=Yes N=No", m.redirect, "YN"),
-        LevelLine(ui, "Clvl: %d", "Macro Command Access Level (0-255)", m.clvl),
+        NumberLine(ui, "Clvl: %d", "Macro Command Access Level (0-255)", m.clvl, 0, 255),
         LetterLine(ui, "Flag: %c", std::string(kFlagHelp), m.flag, "NSRD"),
     };
   });
@@ -144,7 +118,7 @@ void EditText(Ui& ui, SetupFiles& files, int position) {
         {[&t] { return "File: " + t.file; }, "File full path and name",
          [&ui, &t] { return PromptTextFile(ui, t); }},
         TextLine(ui, "Desc: ", "Description", t.description, 49, kDescription),
-        LevelLine(ui, "Alvl: %d", "Text access level (0-255)", t.level),
+        NumberLine(ui, "Alvl: %d", "Text access level (0-255)", t.level, 0, 255),
         LetterLine(ui, "Flag: %c", std::string(kFlagHelp), t.flag, "NSRD"),
     };
   });
@@ -162,18 +136,10 @@ void EditInfoNet(Ui& ui, SetupFiles& files, int position) {
             {[&a] { return "Path: " + a.path; },
              "MsgBase FULL path (if Squish-base insert filename w/o extension)",
              [&ui, &a] { return PromptInfoNetPath(ui, a); }},
-            {[&a] { return FormatText("Board: %d", a.board); },
-             "Board 1-200 (only for QuickBBS msgbase)",
-             [&ui, &a] {
-               a.board = static_cast<int16_t>(PromptNumber(ui, "", a.board, 1, 200));
-               return true;
-             }},
-            {[&a] { return FormatText("Days: %d", a.days); },
-             "When announce new files (0-30) 0=Never, 1=Daily, 2=every 2 days...",
-             [&ui, &a] {
-               a.days = static_cast<int16_t>(PromptNumber(ui, "", a.days, 0, 30));
-               return true;
-             }},
+            NumberLine(ui, "Board: %d", "Board 1-200 (only for QuickBBS msgbase)", a.board, 1, 200),
+            NumberLine(ui, "Days: %d",
+                       "When announce new files (0-30) 0=Never, 1=Daily, 2=every 2 days...",
+                       a.days, 0, 30),
             {[&a] { return "Groups: " + a.groups; },
              "File area groups to announce in this msg area",
              [&ui, &a] {

@@ -62,42 +62,14 @@ class UserEditor {
                                      static_cast<int>(kAddress.capacity()));
            return true;
          }},
-        {[&u] { return "Name: " + u.name; }, "User name",
-         [this, &u] {
-           u.name = PromptField(ui_, u.name, 35, kName);
-           return true;
-         }},
-        {[&u] { return "Password: " + u.password; }, "User password",
-         [this, &u] {
-           u.password = PromptField(ui_, u.password, 25, kPassword, true);
-           return true;
-         }},
-        {[&u] { return FormatText("Clvl: %d", u.clvl); }, "Command Access Level (0-255)",
-         [this, &u] {
-           u.clvl = static_cast<uint8_t>(PromptNumber(ui_, "", u.clvl, 0, 255));
-           return true;
-         }},
-        {[&u] { return FormatText("Alvl: %d", u.alvl); }, "Area Access Level (0-255)",
-         [this, &u] {
-           u.alvl = static_cast<uint8_t>(PromptNumber(ui_, "", u.alvl, 0, 255));
-           return true;
-         }},
-        {[&u] { return FormatText("Flag: %c", u.flag); },
-         "User flag: N=Normal U=Undesired I=Ignored S=Sysop D=Deleted",
-         [this, &u] {
-           u.flag = PromptLetter(ui_, "", u.flag, "NSIUD");
-           return true;
-         }},
-        {[&u] { return FormatText("MaxMsg: %d", u.maxMsg); }, "Max msgs per report (1-100)",
-         [this, &u] {
-           u.maxMsg = static_cast<uint16_t>(PromptNumber(ui_, "", u.maxMsg, 0, kMaxMaxMsg));
-           return true;
-         }},
-        {[&u] { return FormatText("MaxKb: %d", u.maxKb); }, "Max file-request kbytes (0-30000)",
-         [this, &u] {
-           u.maxKb = static_cast<int16_t>(PromptNumber(ui_, "", u.maxKb, 0, kMaxMaxKb));
-           return true;
-         }},
+        TextLine(ui_, "Name: ", "User name", u.name, 35, kName),
+        TextLine(ui_, "Password: ", "User password", u.password, 25, kPassword, true),
+        NumberLine(ui_, "Clvl: %d", "Command Access Level (0-255)", u.clvl, 0, 255),
+        NumberLine(ui_, "Alvl: %d", "Area Access Level (0-255)", u.alvl, 0, 255),
+        LetterLine(ui_, "Flag: %c", "User flag: N=Normal U=Undesired I=Ignored S=Sysop D=Deleted",
+                   u.flag, "NSIUD"),
+        NumberLine(ui_, "MaxMsg: %d", "Max msgs per report (1-100)", u.maxMsg, 0, kMaxMaxMsg),
+        NumberLine(ui_, "MaxKb: %d", "Max file-request kbytes (0-30000)", u.maxKb, 0, kMaxMaxKb),
         {[&u] { return "MsgFlags: " + u.msgFlags; },
          "FidoNet flags N=Normal H=Hold C=Crash I=Immediate D=Direct",
          [this, &u] {
@@ -110,11 +82,8 @@ class UserEditor {
            u.ticGroups = PromptGroups(ui_, "", u.ticGroups);
            return true;
          }},
-        {[&u] { return "Tic default Pwd: " + u.ticPassword; }, "Default Tic Pwd used in new links",
-         [this, &u] {
-           u.ticPassword = PromptField(ui_, u.ticPassword, 15, kTicPassword, true);
-           return true;
-         }},
+        TextLine(ui_, "Tic default Pwd: ", "Default Tic Pwd used in new links", u.ticPassword, 15,
+                 kTicPassword, true),
         {[&u] { return "Tic default Attr: " + u.ticFlags; }, "Default Tic flags used in new links",
          [this, &u] {
            u.ticFlags =
@@ -169,11 +138,7 @@ class UserEditor {
     const std::vector<FieldLine> lines = {
         {[&entry] { return "Area: " + entry.tag; }, "Name of administrated area",
          [this, &entry, slot] { return EditAdmTag(entry, slot); }},
-        {[&entry] { return FormatText("Clvl: %d", entry.clvl); }, "Clvl earned in this area",
-         [this, &entry] {
-           entry.clvl = static_cast<uint8_t>(PromptNumber(ui_, "", entry.clvl, 0, 255));
-           return true;
-         }},
+        NumberLine(ui_, "Clvl: %d", "Clvl earned in this area", entry.clvl, 0, 255),
     };
     RunFieldMenu(ui_, window, MenuPlace{1, 1, 28, 2}, Colors(), lines);
   }

@@ -27,6 +27,22 @@ bool HasControlCharacter(std::string_view text) {
   });
 }
 
+// The letters of a TICK flags word that are link flags, in their order. Repeats are kept
+// unless they make the flags too long for the link's field; then each letter is kept once,
+// which means the same and fits.
+std::string TickLinkFlags(std::string_view word) {
+  std::string flags;
+  for (char c : ToUpperAscii(word)) {
+    if (kTickLinkFlags.find(c) != std::string_view::npos) flags += c;
+  }
+  if (area_layout::kLinkFlags.Fits(flags)) return flags;
+  std::string once;
+  for (char c : flags) {
+    if (once.find(c) == std::string::npos) once += c;
+  }
+  return once;
+}
+
 std::string CutToTag(std::string tag) {
   if (tag.size() > area_layout::kTag.capacity()) tag.resize(area_layout::kTag.capacity());
   return tag;
@@ -93,10 +109,7 @@ class TickImport {
 
   void Link(const std::vector<std::string>& words) {
     if (current_ == kNone) return;
-    std::string flags;
-    for (char c : ToUpperAscii(words[2])) {
-      if (kTickLinkFlags.find(c) != std::string_view::npos) flags += c;
-    }
+    std::string flags = TickLinkFlags(words[2]);
     const std::string line =
         FormatText("@%s,%s,%s", words[0].c_str(), ToUpperAscii(words[1]).c_str(), flags.c_str());
     print_(FormatText("       %s\n", line.c_str()));

@@ -9,6 +9,7 @@
 //   AREA <directory> <tag>    an area (the keyword in any case); its links follow
 //   <address> <pwd> <flags>   a link of the current area (the first word starts with a
 //                             digit); the flags keep the letters of "CIDHTS&*0123456789"
+//                             (each once when the repeats would not fit the link)
 // Other lines are not TICK's areas or links and are passed over. Lines longer than
 // kTickLineMax, lines holding control characters, and AREA or link lines without exactly
 // three words are reported and skipped; the link lines after a skipped AREA line are

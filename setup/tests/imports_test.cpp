@@ -111,6 +111,15 @@ TEST_F(Imports, TickAreasAndTheirLinks) {
   EXPECT_EQ(ReadRaw("AREAS.KTB"), before);
 }
 
+TEST_F(Imports, TickFlagsTooLongForTheLinkKeepEachLetterOnce) {
+  WriteRaw("tick.cfg", Dos({"AREA files/utils UTILS", "2:332/6 pw6 " + std::string(14, 'c') + "HnT",
+                            "2:332/7 pw7 CHCH"}));
+  const std::string out = Import(SetupMode::kTickIn, "tick.cfg");
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  EXPECT_EQ(AreaLines(), (std::vector<std::string>{"$UTILS,files/utils,Area UTILS,255,N,I,0",
+                                                   "@2:332/6,PW6,CHT", "@2:332/7,PW7,CHCH"}));
+}
+
 // A record of Lora's file-area file.
 std::string LoraRecord(const char* description, unsigned number, const char* upload,
                        const char* directory, const char* shortName) {

@@ -287,6 +287,43 @@ TEST(KtbsetupInTmux, AddAnAreaWithALinkAndAUserThenKtbExportsThem) {
   EXPECT_NE(script.find("\r\n2:332/300,Tess Tmux,,0,0,N,1,0,N\r\n"), std::string::npos) << script;
 }
 
+TEST(KtbsetupInTmux, RouteAFileLeavesAHatchRequestInTheNodeDirectory) {
+  REQUIRE_TMUX();
+  Scratch s;
+  MakeDemoNode(s);
+  TmuxPane pane(s, 80, 25);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitFor("Main Menu")) << pane.Screen();
+  const auto step = [&pane](const std::vector<std::string>& keys, const std::string& shown) {
+    pane.Send(keys);
+    return pane.WaitFor(shown);
+  };
+
+  ASSERT_TRUE(step({"End", "Up", "Enter"}, "Route files")) << pane.Screen();
+  ASSERT_TRUE(pane.WaitFor("areas/files")) << pane.Screen();
+  ASSERT_TRUE(step({"Enter"}, "Select a file to Route")) << pane.Screen();
+  ASSERT_TRUE(pane.WaitFor("HELLO.TXT")) << pane.Screen();
+  // The listing, sorted: ".", "..", CHANGES.TXT, FILES.BBS, HELLO.TXT.
+  ASSERT_TRUE(step({"End", "Enter"}, "Fill in (if you need) and press <ESC>")) << pane.Screen();
+  pane.Send({"Down", "Down", "Down"});
+  pane.Send({"Hello, again"}, true);
+  ASSERT_TRUE(step({"Escape"}, "Do you want to hatch this file ?")) << pane.Screen();
+  ASSERT_TRUE(step({"y"}, "OK: file hatched !")) << pane.Screen();
+  ASSERT_TRUE(step({"Escape"}, "Select a file to Route")) << pane.Screen();
+  ASSERT_TRUE(step({"Escape"}, "Use ENTER to select, ESC to exit")) << pane.Screen();
+  ASSERT_TRUE(step({"Escape"}, "Main Menu")) << pane.Screen();
+  ASSERT_TRUE(pane.Exit()) << pane.Screen();
+  EXPECT_EQ(pane.status(), "0");
+
+  std::vector<std::string> requests;
+  for (const std::string& name : testing::Entries(s.node())) {
+    if (name.size() == 12 && name.substr(8) == ".KTR") requests.push_back(name);
+  }
+  ASSERT_EQ(requests.size(), 1u) << ::testing::PrintToString(testing::Entries(s.node()));
+  EXPECT_EQ(requests[0].find_first_not_of("0123456789ABCDEF"), 8u);
+  EXPECT_EQ(ReadRaw(s / requests[0]), "Area FILES\r\nFile HELLO.TXT\r\nDesc Hello, again\r\n");
+}
+
 TEST(KtbsetupInTmux, AKtbRunHoldingTheNodeDirectoryKeepsItOut) {
   REQUIRE_TMUX();
   Scratch s;

@@ -137,6 +137,12 @@ class TmuxPane {
     }
     return false;
   }
+  // Sends the keys and waits for the screen they lead to (the list browser drops keys
+  // typed while it reads its records).
+  bool Step(const std::vector<std::string>& keys, const std::string& shown) const {
+    Send(keys);
+    return WaitFor(shown);
+  }
   // Exit from the main menu. The demo's packer may be missing on this machine: then the
   // exit check asks, and is answered Y. False when the program did not end.
   bool Exit() const {
@@ -226,53 +232,47 @@ TEST(KtbsetupInTmux, AddAnAreaWithALinkAndAUserThenKtbExportsThem) {
   TmuxPane pane(s, 80, 25);
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.WaitFor("Main Menu")) << pane.Screen();
-  // Each step waits for the screen it leads to: the list browser drops keys typed while
-  // it reads its records.
-  const auto step = [&pane](const std::vector<std::string>& keys, const std::string& shown) {
-    pane.Send(keys);
-    return pane.WaitFor(shown);
-  };
   const auto type = [&pane](const std::string& text, const std::string& shown) {
     pane.Send({text}, true);
     pane.Send({"Enter"});
     return pane.WaitFor(shown);
   };
 
-  ASSERT_TRUE(step({"Down", "Down", "Down", "Enter"}, "Areas cfg")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Down", "Down", "Down", "Enter"}, "Areas cfg")) << pane.Screen();
   ASSERT_TRUE(pane.WaitFor("NODELIST")) << pane.Screen();
   // Inside an editor no key is dropped: a field is opened and typed at once.
-  ASSERT_TRUE(step({"IC"}, "Area (4/3)")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"IC"}, "Area (4/3)")) << pane.Screen();
   pane.Send({"Enter"});
   ASSERT_TRUE(type("newarea", "Name: NEWAREA")) << pane.Screen();
   pane.Send({"Down", "Enter"});
   ASSERT_TRUE(type("areas/newarea", "Not-existent dir !  Create ?")) << pane.Screen();
-  ASSERT_TRUE(step({"y"}, "Path: areas/newarea")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"y"}, "Path: areas/newarea")) << pane.Screen();
   pane.Send({"Down", "Enter"});
   ASSERT_TRUE(type("New area", "Desc: New area")) << pane.Screen();
   pane.Send({"Down", "Down", "Enter", "BSpace"});
   ASSERT_TRUE(type("n", "Flag: N")) << pane.Screen();
-  ASSERT_TRUE(step({"End", "Enter"}, "Use ENTER to select, INS to add")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"End", "Enter"}, "Use ENTER to select, INS to add")) << pane.Screen();
   pane.Send({"IC", "Enter"});
   ASSERT_TRUE(type("332/300", "Address: 2:332/300")) << pane.Screen();
   pane.Send({"Down", "Enter"});
   ASSERT_TRUE(type("tickpw", "Password: TICKPW")) << pane.Screen();
-  ASSERT_TRUE(step({"Escape"}, "2:332/300" + std::string(17, ' ') + "TICKPW")) << pane.Screen();
-  ASSERT_TRUE(step({"Escape"}, "Area (4/3)")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Escape"}, "2:332/300" + std::string(17, ' ') + "TICKPW")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Escape"}, "Area (4/3)")) << pane.Screen();
   // Back in the list, which has read its records again.
-  ASSERT_TRUE(step({"Escape"}, "NEWAREA" + std::string(19, ' ') + "areas/newarea")) << pane.Screen();
-  ASSERT_TRUE(step({"Escape"}, "Main Menu")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Escape"}, "NEWAREA" + std::string(19, ' ') + "areas/newarea")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Escape"}, "Main Menu")) << pane.Screen();
 
-  ASSERT_TRUE(step({"Up", "Enter"}, "Users cfg")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Up", "Enter"}, "Users cfg")) << pane.Screen();
   ASSERT_TRUE(pane.WaitFor("Demo Sysop")) << pane.Screen();
-  ASSERT_TRUE(step({"IC"}, "User (3/2)")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"IC"}, "User (3/2)")) << pane.Screen();
   pane.Send({"Enter"});
   ASSERT_TRUE(type("332/300", "Address: 2:332/300")) << pane.Screen();
   pane.Send({"Down", "Enter"});
   ASSERT_TRUE(type("Tess Tmux", "Name: Tess Tmux")) << pane.Screen();
   pane.Send({"Down", "Down", "Down", "Down", "Enter", "BSpace"});
   ASSERT_TRUE(type("n", "Flag: N")) << pane.Screen();
-  ASSERT_TRUE(step({"Escape"}, "2:332/300" + std::string(17, ' ') + "Tess Tmux")) << pane.Screen();
-  ASSERT_TRUE(step({"Escape"}, "Main Menu")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Escape"}, "2:332/300" + std::string(17, ' ') + "Tess Tmux")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Escape"}, "Main Menu")) << pane.Screen();
   ASSERT_TRUE(pane.Exit()) << pane.Screen();
   EXPECT_EQ(pane.status(), "0");
 
@@ -294,24 +294,20 @@ TEST(KtbsetupInTmux, RouteAFileLeavesAHatchRequestInTheNodeDirectory) {
   TmuxPane pane(s, 80, 25);
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.WaitFor("Main Menu")) << pane.Screen();
-  const auto step = [&pane](const std::vector<std::string>& keys, const std::string& shown) {
-    pane.Send(keys);
-    return pane.WaitFor(shown);
-  };
 
-  ASSERT_TRUE(step({"End", "Up", "Enter"}, "Route files")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"End", "Up", "Enter"}, "Route files")) << pane.Screen();
   ASSERT_TRUE(pane.WaitFor("areas/files")) << pane.Screen();
-  ASSERT_TRUE(step({"Enter"}, "Select a file to Route")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Enter"}, "Select a file to Route")) << pane.Screen();
   ASSERT_TRUE(pane.WaitFor("HELLO.TXT")) << pane.Screen();
   // The listing, sorted: ".", "..", CHANGES.TXT, FILES.BBS, HELLO.TXT.
-  ASSERT_TRUE(step({"End", "Enter"}, "Fill in (if you need) and press <ESC>")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"End", "Enter"}, "Fill in (if you need) and press <ESC>")) << pane.Screen();
   pane.Send({"Down", "Down", "Down"});
   pane.Send({"Hello, again"}, true);
-  ASSERT_TRUE(step({"Escape"}, "Do you want to hatch this file ?")) << pane.Screen();
-  ASSERT_TRUE(step({"y"}, "OK: file hatched !")) << pane.Screen();
-  ASSERT_TRUE(step({"Escape"}, "Select a file to Route")) << pane.Screen();
-  ASSERT_TRUE(step({"Escape"}, "Use ENTER to select, ESC to exit")) << pane.Screen();
-  ASSERT_TRUE(step({"Escape"}, "Main Menu")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Escape"}, "Do you want to hatch this file ?")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"y"}, "OK: file hatched !")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Escape"}, "Select a file to Route")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Escape"}, "Use ENTER to select, ESC to exit")) << pane.Screen();
+  ASSERT_TRUE(pane.Step({"Escape"}, "Main Menu")) << pane.Screen();
   ASSERT_TRUE(pane.Exit()) << pane.Screen();
   EXPECT_EQ(pane.status(), "0");
 

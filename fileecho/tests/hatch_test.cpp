@@ -107,12 +107,12 @@ TEST(ReleaseTimeOf, TwoAndFourDigitYearsAreTheSameMidnightAndZeroIsNone) {
 TEST(NewRoute, KeepsRequestsForMissingAreasAndFilesAndDeletesTheOthers) {
   Hatching node;
   node.Put("areas/files/HERE.ZIP", "here");
-  node.Put("USERS.KTB.SECRET", "secret");
+  node.Put("areas/OUT.ZIP", "outside");
   node.Put("A0000001.KTR", Dos({"; only a comment"}));
   node.Put("A0000002.KTR", Dos({"Area NOWHERE", "File HERE.ZIP"}));
   node.Put("A0000003.KTR", Dos({"Area files", "File MISSING.ZIP"}));
   // A name that leaves the area: never hatched, whatever lies there.
-  node.Put("A0000004.KTR", Dos({"Area FILES", "File ../../USERS.KTB"}));
+  node.Put("A0000004.KTR", Dos({"Area FILES", "File ../OUT.ZIP"}));
   node.Put("A0000005.KTR", Dos({"Area FILES", "File HERE.ZIP", "Replaces ../*.*"}));
   node.Put("A0000006.KTR", Dos({"Area FILES", "File here.zip", "Desc Here it is", "Frobnicate yes"}));
   node.NewRoute();
@@ -125,12 +125,14 @@ TEST(NewRoute, KeepsRequestsForMissingAreasAndFilesAndDeletesTheOthers) {
   for (const char* line :
        {"NewRoute: working on file A0000001.KTR...", "NewRoute: area '' doesn't exist !",
         "NewRoute: area 'NOWHERE' doesn't exist !", "NewRoute: can't find file 'areas/files/MISSING.ZIP' !",
-        "NewRoute: can't find file 'areas/files/../../USERS.' !", "NewRoute: bad Replaces '../*.*' !",
+        "NewRoute: can't find file 'areas/files/../OUT.ZIP' !", "NewRoute: bad Replaces '../*.*' !",
         "NewRoute: Unknown statement 'Frobnicate' !", "FileRouter new: file HERE.ZIP, area FILES"})
     EXPECT_TRUE(node.Logged(line)) << line << "\n" << node.Log();
-  EXPECT_EQ(node.Get("USERS.KTB.SECRET"), "secret");
   const std::string tic = node.SentTic();
   EXPECT_NE(tic.find("\r\nDesc Here it is\r\n"), std::string::npos) << tic;
+  const Lines flow = SplitDosLines(node.Get("bink/014c012c.flo"));
+  ASSERT_EQ(flow.size(), 2u);
+  EXPECT_EQ(flow[0], node.path() + "/areas/files/HERE.ZIP");
 }
 
 TEST(HatchFile, TheTicCarriesTheAreaListDescriptionWrappedAndNoSizeDateOrOwnPassword) {

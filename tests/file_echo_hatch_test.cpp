@@ -1,6 +1,7 @@
 // Hatching, the pre-release and FileTrack through the ktb process: a file routed with
-// "ktb ROUTE" reaches a linked node through binkd with its TIC; a held-back file is
-// released on its date; a file requested by netmail is put into its area when it arrives
+// "ktb ROUTE" and a release date reaches a linked node through binkd with its TIC, is
+// held back there and released at the node's next run; a held-back file is released on
+// its date while a later one waits; a file requested by netmail is put into its area when it arrives
 // and the requester told; and the TRACK and RELEASE listings of the utility words.
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ void RouteInsideNamespace() {
 
   const std::string content = "A file hatched at A\r\n" + std::string(3000, 'h');
   testing::WriteRaw(a.s / "areas/x/HATCH.ZIP", content);
-  KtbResult r = a.Run({"ROUTE", "$x\\hatch.zip", "/dA", "file", "/hatched", "by", "hand"});
+  KtbResult r = a.Run({"ROUTE", "$x\\hatch.zip", "/r01-01-2000", "/dA", "file", "/hatched", "by", "hand"});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Routing file HATCH.ZIP in area X...\n"), std::string::npos) << r.out;
   EXPECT_TRUE(LogHas(a.s, "FileRouter new: file HATCH.ZIP, area X")) << Log(a.s);
@@ -67,12 +68,23 @@ void RouteInsideNamespace() {
   EXPECT_EQ(Starting(sent, "Origin "), (Lines{"Origin 2:5020/1"}));
   EXPECT_EQ(Starting(sent, "Pw "), (Lines{"Pw BPW"}));
   EXPECT_TRUE(Starting(sent, "Size ").empty());
+  std::tm midnight{};
+  midnight.tm_mday = 1;
+  midnight.tm_year = 100;
+  midnight.tm_isdst = -1;
+  EXPECT_EQ(Starting(sent, "Release "), (Lines{"Release " + std::to_string(std::mktime(&midnight))}));
 
-  // B takes it into its own area with the description.
+  // B holds the file back for its release date, and releases it into its area X with the
+  // description at its next run (the date has long come).
+  r = b.Run();
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(testing::ReadRaw(b.s / "rel/HATCH.ZIP"), content) << Log(b.s);
+  EXPECT_TRUE(LogHas(b.s, "FileRouter: file will be released on 01-01-2000")) << Log(b.s);
   r = b.Run();
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(testing::ReadRaw(b.s / "areas/x/HATCH.ZIP"), content) << Log(b.s);
   EXPECT_EQ(testing::ReadRaw(b.s / "areas/x/FILES.BBS"), Dos({"HATCH.ZIP     A file /hatched by hand"}));
+  EXPECT_FALSE(fs::exists(b.s / "rel/HATCH.ZIP"));
 }
 
 TEST(HatchPeers, ARoutedFileReachesTheLinkedNodeThroughBinkd) {

@@ -18,7 +18,7 @@
 #include "msgbase/message.h"
 #include "msgbase/message_base.h"
 #include "netmail/interpreter.h"
-#include "netmail/robot_message.h"
+#include "runshare/robot_message.h"
 #include "platform/ascii.h"
 #include "platform/path.h"
 #include "log/console.h"

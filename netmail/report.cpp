@@ -7,7 +7,7 @@
 #include "msgbase/kludges.h"
 #include "msgbase/message.h"
 #include "outbound/run_mail.h"
-#include "netmail/robot_message.h"
+#include "runshare/robot_message.h"
 #include "log/console.h"
 #include "log/log.h"
 

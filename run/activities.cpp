@@ -2,6 +2,8 @@
 // activity or a utility word fills its slot here when it becomes part of the program.
 #include "run/activities.h"
 
+#include "run/utility.h"
+
 #include <memory>
 
 namespace ktb {
@@ -9,7 +11,8 @@ namespace ktb {
 struct NetmailRun;
 // run/netmail_activities.cpp: the netmail base, the scan and the message loop.
 std::shared_ptr<std::unique_ptr<NetmailRun>> AddNetmailActivities(RunActivities& activities);
-// run/fileecho_activities.cpp: the old-TIC purge and the FileRouter.
+// run/fileecho_activities.cpp: NewRoute, the old-TIC purge, the pre-release, the FileRouter
+// and FileTrack.
 void AddFileEchoActivities(RunActivities& activities);
 
 RunActivities BuiltActivities() {
@@ -19,6 +22,12 @@ RunActivities BuiltActivities() {
   return activities;
 }
 
-UtilityWords BuiltUtilityWords() { return UtilityWords{}; }
+UtilityWords BuiltUtilityWords() {
+  UtilityWords words;
+  words.track = ListTrackRecords;
+  words.release = ListReleaseRecords;
+  words.route = RouteUtility;
+  return words;
+}
 
 }  // namespace ktb

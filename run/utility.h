@@ -20,6 +20,15 @@ struct RunState;
 void UtilityCommandLine(RunState& state, const std::vector<std::string>& args,
                         const UtilityWords& words, const ScriptOutput& out);
 
+// TRACK: every FileTrack record position (deleted ones too), with the area and
+// description on a second line when the record names an area.
+void ListTrackRecords(RunState& state, const ScriptOutput& out);
+// RELEASE: every pre-release record position with its release date (local time).
+void ListReleaseRecords(RunState& state, const ScriptOutput& out);
+// ROUTE $<area>\<file> [/r<date>] [/s<replaces>] [/d<description>]: hatches the file
+// into the area's file echo. args[0] is the word itself.
+void RouteUtility(RunState& state, const std::vector<std::string>& args, const ScriptOutput& out);
+
 // The usage lines, one per command line the program accepts.
 std::vector<std::string> UsageLines(const UtilityWords& words);
 

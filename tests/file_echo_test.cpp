@@ -6,7 +6,6 @@
 // route through both nodes. The mailers run inside a network namespace of the test's own
 // (see binkd_nodes.h).
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/echo_peer.h"
 #include "tests/ktb_process.h"
 #include "tests/support/binkd_nodes.h"
 #include "tests/support/scratch.h"
@@ -27,79 +27,14 @@ using testing::BinkdDiagnostics;
 using testing::BinkdNode;
 using testing::Dos;
 using testing::Entries;
-using Lines = std::vector<std::string>;
+using Lines = EchoLines;
 
 constexpr const char* kInsideVariable = "KTB_FILE_ECHO_NETNS";
 constexpr const char* kTestName = "FileEchoPeers.ATicTravelsFromNodeToNodeThroughBinkd";
 
-std::string Crc32Hex(const std::string& bytes) {
-  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-  char text[16];
-  std::snprintf(text, sizeof text, "%lX", crc);
-  return text;
-}
-
-// The lines of a DOS text; every line must end in CR LF.
-Lines DosLines(const std::string& text) {
-  Lines out;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) {
-      out.push_back("<no CR LF>" + text.substr(at));
-      break;
-    }
-    out.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return out;
-}
-
-Lines Starting(const Lines& lines, const std::string& prefix) {
-  Lines out;
-  for (const std::string& l : lines)
-    if (l.rfind(prefix, 0) == 0) out.push_back(l);
-  return out;
-}
-
-// The single file in the directory whose name ends in the suffix ("" when not exactly one).
-std::string OnlyFile(const std::string& dir, const std::string& suffix) {
-  std::string found;
-  int count = 0;
-  for (const std::string& name : Entries(dir)) {
-    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      found = dir + "/" + name;
-      ++count;
-    }
-  }
-  return count == 1 ? found : std::string();
-}
-
-// One ktb node with its mailer: the ktb node directory, and binkd's directory inside it.
-struct EchoPeer {
-  Scratch s;
-  BinkdNode binkd;
-
-  EchoPeer(const std::string& address, int port) : binkd{s.node() + "/binkd", address, port} {}
-
-  // The settings every node of the test has, then the node's own lines.
-  void Import(const Lines& own) const {
-    for (const char* d : {"out", "bad", "rel", "areas/x"}) s.MakeDir(d);
-    Lines script = {"Address " + binkd.address, "FileRoute Y", "FilesIn binkd/inbound",
-                    "FilesOut out", "FilesBad bad", "FilesRel rel", "Binkley binkd/outbound",
-                    "CheckCRC Y", "UseLDesc Y", "TimeZone UTC", "LogLevel V"};
-    script.insert(script.end(), own.begin(), own.end());
-    const KtbResult r = ImportNode(s, script);
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  }
-  KtbResult Run() const { return RunKtb(s, {}); }
-};
-
 void RunInsideNamespace() {
   const std::optional<std::string> binkd = testing::FindProgram("binkd");
   ASSERT_TRUE(binkd);
-  testing::ScratchDir scratch;
-  ASSERT_EQ(testing::UpLoopbackOnly(scratch.path()), "");
 
   EchoPeer a("2:5020/1", 24556);
   EchoPeer b("2:5020/2", 24557);
@@ -130,13 +65,7 @@ void RunInsideNamespace() {
   ASSERT_EQ(flow[1].rfind("^" + a.s.node() + "/out/KTB", 0), 0u) << flow[1];
   const std::string aTic = flow[1].substr(1);
 
-  testing::Child server({*binkd, "-s", b.binkd.Config()}, b.binkd.Console());
-  ASSERT_TRUE(server.started());
-  ASSERT_TRUE(testing::WaitForText(b.binkd.Console(), "listen on 127.0.0.1:24557", std::chrono::seconds(15)))
-      << BinkdDiagnostics(a.binkd, b.binkd);
-  EXPECT_EQ(testing::RunCommand({*binkd, "-p", a.binkd.Config()}, a.binkd.Console(), std::chrono::seconds(60)), 0)
-      << BinkdDiagnostics(a.binkd, b.binkd);
-  server.Stop();
+  PollThroughBinkd(*binkd, a.binkd, b.binkd);
 
   // binkd delivered both and deleted the sent TIC ("^"); the area's file stays at A.
   EXPECT_EQ(testing::ReadRaw(b.binkd.Inbound() + "/HELLO.ZIP"), content) << BinkdDiagnostics(a.binkd, b.binkd);
@@ -201,17 +130,7 @@ TEST(FileEchoRun, PurgeAndRouterRunWhenFileRouteIsY) {
 }
 
 TEST(FileEchoPeers, ATicTravelsFromNodeToNodeThroughBinkd) {
-  if (std::getenv(kInsideVariable) != nullptr) {
-    RunInsideNamespace();
-    return;
-  }
-  testing::ScratchDir scratch;
-  const testing::NamespaceRun run =
-      testing::RunSelfInNetworkNamespace(kInsideVariable, kTestName, scratch.path(), std::chrono::seconds(240));
-  if (!run.skipped.empty()) GTEST_SKIP() << "file echo peer test skipped: " << run.skipped;
-  ASSERT_TRUE(run.exitCode.has_value()) << "timed out:\n" << run.output;
-  EXPECT_EQ(*run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+  RunInOwnNetworkNamespace(kInsideVariable, kTestName, RunInsideNamespace);
 }
 
 }  // namespace

@@ -2,3 +2,5 @@
 # program not built yet) is passed over silently.
 set_tests_properties("FileEchoPeers.ATicTravelsFromNodeToNodeThroughBinkd"
                      PROPERTIES LABELS "e2e;peer;binkd" TIMEOUT 300)
+set_tests_properties("HatchPeers.ARoutedFileReachesTheLinkedNodeThroughBinkd"
+                     PROPERTIES LABELS "e2e;peer;binkd" TIMEOUT 300)

@@ -129,15 +129,20 @@ TEST(KtbRun, ModeSelection) {
   }
 }
 
-TEST(KtbRun, UtilityWordsOfOtherIssuesAreUnknownUntilTheyExist) {
+TEST(KtbRun, TrackReleaseAndRouteAreKnownByTheirFirstThreeCapitals) {
   Scratch s;
   MakeNode(s);
-  for (const char* word : {"TRACK", "RELEASE", "ROUTE"}) {
+  // Empty lists print nothing; TRACKING is TRACK.
+  for (const char* word : {"TRACK", "TRACKING", "RELEASE"}) {
     const KtbResult r = RunKtb(s, {word});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.find("KTB TRACK"), std::string::npos) << word;
-    EXPECT_NE(r.out.find("Usage:\n"), std::string::npos) << word;
+    EXPECT_EQ(r.out.find("Usage:\n"), std::string::npos) << word << r.out;
   }
+  KtbResult r = RunKtb(s, {"track"});
+  EXPECT_NE(r.out.find("Usage:\nKTB\nKTB /Q\nKTB CMDS\nKTB TRACK\nKTB RELEASE\n"), std::string::npos) << r.out;
+  r = RunKtb(s, {"ROUTE"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("Too few args !\n"), std::string::npos) << r.out;
 }
 
 TEST(KtbRun, UtilityCmdsVersionAndBanner) {

@@ -1,4 +1,4 @@
-#include "netmail/robot_message.h"
+#include "runshare/robot_message.h"
 
 #include <string_view>
 

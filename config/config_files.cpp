@@ -3,9 +3,11 @@
 #include "config/announcements.h"
 #include "config/areas.h"
 #include "config/commands.h"
+#include "config/file_track.h"
 #include "config/general_config.h"
 #include "config/infonet_areas.h"
 #include "config/macros.h"
+#include "config/releases.h"
 #include "config/texts.h"
 #include "config/users.h"
 
@@ -19,6 +21,8 @@ ConfigFiles::ConfigFiles(std::string_view dir)
       macros_(std::make_unique<MacroList>(dir)),
       texts_(std::make_unique<TextList>(dir)),
       commands_(std::make_unique<CommandList>(dir)),
+      fileTrack_(std::make_unique<TrackList>(dir)),
+      release_(std::make_unique<ReleaseList>(dir)),
       infoNet_(std::make_unique<InfoNetList>(dir)),
       announcements_(std::make_unique<AnnounceList>(dir)) {
   // A new GENERAL.KTB has no record yet: reading position 0 then leaves the defaults.
@@ -27,9 +31,6 @@ ConfigFiles::ConfigFiles(std::string_view dir)
 
 ConfigFiles::~ConfigFiles() = default;
 
-void ConfigFiles::SetFileTrackList(std::unique_ptr<RecordList> list) { fileTrack_ = std::move(list); }
-void ConfigFiles::SetReleaseList(std::unique_ptr<RecordList> list) { release_ = std::move(list); }
-
 std::vector<std::string> ConfigFiles::StateMessages() const {
   const RecordList* lists[] = {general_.get(), users_.get(),     areas_.get(),
                                macros_.get(),  texts_.get(),     commands_.get(),
@@ -37,18 +38,14 @@ std::vector<std::string> ConfigFiles::StateMessages() const {
                                announcements_.get()};
   std::vector<std::string> messages;
   for (const RecordList* list : lists) {
-    if (list != nullptr && !list->usable()) messages.push_back(list->StateMessage());
+    if (!list->usable()) messages.push_back(list->StateMessage());
   }
   return messages;
 }
 
 std::vector<RecordList*> ConfigFiles::CompressionOrder() {
-  std::vector<RecordList*> order = {users_.get(), areas_.get(), macros_.get(), texts_.get()};
-  if (fileTrack_) order.push_back(fileTrack_.get());
-  if (release_) order.push_back(release_.get());
-  order.push_back(infoNet_.get());
-  order.push_back(announcements_.get());
-  return order;
+  return {users_.get(),   areas_.get(),   macros_.get(),  texts_.get(),
+          fileTrack_.get(), release_.get(), infoNet_.get(), announcements_.get()};
 }
 
 int ConfigFiles::MainZone() { return general_->MainZone(); }

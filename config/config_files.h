@@ -8,21 +8,21 @@
 #include "config/announcements.h"
 #include "config/areas.h"
 #include "config/commands.h"
+#include "config/file_track.h"
 #include "config/general_config.h"
 #include "config/infonet_areas.h"
 #include "config/macros.h"
 #include "config/record_list.h"
+#include "config/releases.h"
 #include "config/staged_import.h"
 #include "config/texts.h"
 #include "config/users.h"
 
 namespace ktb {
 
-// Owns one list per configuration file of the current (node) directory: GENERAL.KTB,
-// USERS.KTB, AREAS.KTB, MACRO.KTB, TEXTS.KTB, CMDS.KTB, INFONET.KTB and INFANN.KTB.
-// The FileTrack and pre-release lists belong to the file-echo code, which hands them over
-// with SetFileTrackList / SetReleaseList so that compression and the start-up report
-// cover them too.
+// Owns one list per configuration file of the current (node) directory, opened in this
+// order: GENERAL.KTB, USERS.KTB, AREAS.KTB, MACRO.KTB, TEXTS.KTB, CMDS.KTB, FTRACK.KTB,
+// FRELEASE.KTB, INFONET.KTB and INFANN.KTB.
 class ConfigFiles {
  public:
   // Opens (creating when missing) every file in the directory (the current directory when
@@ -42,16 +42,14 @@ class ConfigFiles {
   InfoNetList& infoNet() { return *infoNet_; }
   AnnounceList& announcements() { return *announcements_; }
 
-  void SetFileTrackList(std::unique_ptr<RecordList> list);
-  void SetReleaseList(std::unique_ptr<RecordList> list);
-  RecordList* fileTrack() { return fileTrack_.get(); }  // nullptr until handed over
-  RecordList* release() { return release_.get(); }
+  TrackList& fileTrack() { return *fileTrack_; }
+  ReleaseList& release() { return *release_; }
 
   // One sentence per file that was not taken (wrong id, unreadable, ...), for the
   // start-up log; empty when every file is in use.
   std::vector<std::string> StateMessages() const;
   // Every list in the order of the configuration compression: USERS, AREAS, MACRO,
-  // TEXTS, FTRACK, FRELEASE (when handed over), INFONET, INFANN.
+  // TEXTS, FTRACK, FRELEASE, INFONET, INFANN.
   std::vector<RecordList*> CompressionOrder();
   // The main address's zone (its default 2 when the address does not parse), the default
   // zone of every other address text.
@@ -73,10 +71,10 @@ class ConfigFiles {
   std::unique_ptr<MacroList> macros_;
   std::unique_ptr<TextList> texts_;
   std::unique_ptr<CommandList> commands_;
+  std::unique_ptr<TrackList> fileTrack_;
+  std::unique_ptr<ReleaseList> release_;
   std::unique_ptr<InfoNetList> infoNet_;
   std::unique_ptr<AnnounceList> announcements_;
-  std::unique_ptr<RecordList> fileTrack_;
-  std::unique_ptr<RecordList> release_;
 };
 
 }  // namespace ktb

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/text.h"
 #include "platform/ascii.h"
 #include "platform/dostime.h"
 
@@ -29,31 +30,6 @@ uint32_t NextSequence() {
     ++counter;  // 0 means "no identifier": never hand it out on wrap-around
   }
   return counter;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%lX": optional "0x", hexadecimal digits; saturates at 32 bits. False without digits.
-bool ParseHex32(std::string_view text, uint32_t& value) {
-  size_t pos = 0;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
-      HexValue(text[2]) >= 0)
-    pos = 2;
-  uint64_t v = 0;
-  size_t start = pos;
-  while (pos < text.size() && HexValue(text[pos]) >= 0) {
-    v = v * 16 + static_cast<uint64_t>(HexValue(text[pos]));
-    if (v > 0xFFFFFFFFu) v = 0xFFFFFFFFu;
-    ++pos;
-  }
-  if (pos == start) return false;
-  value = static_cast<uint32_t>(v);
-  return true;
 }
 
 }  // namespace

@@ -18,6 +18,21 @@ class RecordListOf : public RecordList {
 
   void SetDefaults() override { rec_ = Record{}; }
 
+  // Writes the record in the buffer over the first live record that same(stored, buffer)
+  // matches, or, when there is none, into a free slot or at the end (AddRecord). Returns
+  // the position written, or a negative code.
+  template <typename Same>
+  int ReplaceOrAdd(Same same) {
+    const Record wanted = rec_;
+    for (int i = 0; i < RecordCount(); ++i) {
+      if (ReadRecord(i) < 0 || IsDeleted() || !same(rec_, wanted)) continue;
+      rec_ = wanted;
+      return WriteRecord(i) < 0 ? -1 : i;
+    }
+    rec_ = wanted;
+    return AddRecord();
+  }
+
  protected:
   RecordListOf(std::string_view fileName, size_t recordSize) : RecordList(fileName, recordSize) {}
 

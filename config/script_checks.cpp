@@ -7,7 +7,6 @@
 #include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/path.h"
-#include "platform/system.h"
 
 namespace ktb {
 namespace {
@@ -26,16 +25,7 @@ bool CommandProgramFound(std::string_view commandSetting) {
     return IsExecutableFile(word);
   }
   // The current directory is not searched: the shell does not run a bare name from it.
-  const std::string path = GetEnv("PATH");
-  size_t from = 0;
-  for (;;) {
-    const size_t colon = path.find(':', from);
-    const std::string dir =
-        path.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
-    if (!dir.empty() && IsExecutableFile(JoinPath(dir, word))) return true;
-    if (colon == std::string::npos) return false;
-    from = colon + 1;
-  }
+  return FindOnPath(word).has_value();
 }
 
 bool SameDirectory(std::string_view a, std::string_view b) {

@@ -24,6 +24,18 @@ void NormalizeSpaces(std::string& text) {
   text = std::move(out);
 }
 
+std::vector<std::string> BlankSeparatedWords(std::string_view text) {
+  std::vector<std::string> words;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    const size_t start = pos;
+    while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t') ++pos;
+    if (pos > start) words.emplace_back(text.substr(start, pos - start));
+  }
+  return words;
+}
+
 int SplitFields(std::string text, char separator, std::vector<std::string>& fields) {
   fields.clear();
   NormalizeSpaces(text);
@@ -106,6 +118,34 @@ bool ParseLongStrict(std::string_view text, long& value) {
   long v = ReadLong(text, digits);
   if (digits == 0) return false;
   value = v;
+  return true;
+}
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool ParseHex32(std::string_view text, uint32_t& value) {
+  size_t pos = 0;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+      HexValue(text[2]) >= 0)
+    pos = 2;
+  uint64_t v = 0;
+  size_t start = pos;
+  while (pos < text.size() && HexValue(text[pos]) >= 0) {
+    v = v * 16 + static_cast<uint64_t>(HexValue(text[pos]));
+    if (v > 0xFFFFFFFFu) v = 0xFFFFFFFFu;
+    ++pos;
+  }
+  if (pos == start) return false;
+  value = static_cast<uint32_t>(v);
   return true;
 }
 

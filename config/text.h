@@ -2,6 +2,7 @@
 // command interpreter.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@ void NormalizeSpaces(std::string& text);
 // Normalises the spaces, then cuts at every separator. Returns the number of fields (0 for
 // an empty text). Spaces next to a separator stay part of the field.
 int SplitFields(std::string text, char separator, std::vector<std::string>& fields);
+// The words between runs of blanks and tabs; no word is empty.
+std::vector<std::string> BlankSeparatedWords(std::string_view text);
 // The text without white space (IsSpace) at either end.
 std::string_view TrimSpace(std::string_view text);
 // Removes trailing spaces (the space character only), keeping the first character.
@@ -29,5 +32,8 @@ char FirstNonSpace(std::string_view text);
 long ParseLong(std::string_view text);
 // Same, but false when the text holds no digits at all.
 bool ParseLongStrict(std::string_view text, long& value);
+// Hexadecimal as "%lX" reads it: an optional "0x", then the hex digits, saturating at 32
+// bits. False, with value unchanged, when there is no digit.
+bool ParseHex32(std::string_view text, uint32_t& value);
 
 }  // namespace ktb

@@ -145,6 +145,17 @@ bool ConsoleIsOpen() { return Active().windows && Active().windows->isOpen(); }
 
 ConsoleWindows* ActiveConsole() { return ConsoleIsOpen() ? Active().windows.get() : nullptr; }
 
+ConsoleHandOver::ConsoleHandOver() {
+  if (ConsoleWindows* c = ActiveConsole()) {
+    screen_ = &c->screen();
+    screen_->Suspend();
+  }
+}
+
+ConsoleHandOver::~ConsoleHandOver() {
+  if (screen_) screen_->Resume();
+}
+
 void ConsoleLine(int window, std::string_view text) {
   if (ConsoleWindows* c = ActiveConsole()) c->Line(window, text);
 }

@@ -63,6 +63,20 @@ void CloseConsole(bool animate);
 bool ConsoleIsOpen();
 ConsoleWindows* ActiveConsole();
 
+// Lends the run's console screen to a child program for the lifetime of the object (the
+// child's own output shows on the terminal), then draws the console again. Nothing when
+// no console is open.
+class ConsoleHandOver {
+ public:
+  ConsoleHandOver();
+  ~ConsoleHandOver();
+  ConsoleHandOver(const ConsoleHandOver&) = delete;
+  ConsoleHandOver& operator=(const ConsoleHandOver&) = delete;
+
+ private:
+  Screen* screen_ = nullptr;
+};
+
 // The error box of FatalError; false when no console is open.
 bool ShowFatalOnConsole(std::string_view line, std::string_view text);
 // One beep on the console's terminal (nothing when none is open).

@@ -210,4 +210,28 @@ std::string RefusalText(const CheckResult& result) {
   FatalError(1, 3);
 }
 
+bool ReportRefusal(Report& report, const CheckResult& result, std::string_view echo) {
+  const std::string text = RefusalText(result);
+  const bool stop = report.ReportLine(text);
+  switch (result.refusal) {
+    case Refusal::kLowLevel:
+      LogVerbose(":" + text + " Low Clvl");
+      break;
+    case Refusal::kReserved:
+      LogVerbose(":" + text + " Reserved cmd");
+      break;
+    case Refusal::kSysopViolation:
+    case Refusal::kIllegal:
+      LogVerbose(":" + text + (result.refusal == Refusal::kSysopViolation ? " Sysop violation" : ""));
+      // At every log level: who tried what.
+      if (!LogVerboseOn()) LogLine(echo);
+      LogLine("   =>Sysop violation !");
+      break;
+    default:
+      LogVerbose(":" + text);
+      break;
+  }
+  return stop;
+}
+
 }  // namespace ktb

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/areas.h"
@@ -45,6 +46,12 @@ CheckResult CheckCommandLine(const CommandRecord& entry, const UserRecord& user,
 
 // The report line of a refusal (" Unknown command !" for the rights refusals).
 std::string RefusalText(const CheckResult& result);
+
+// Says the refusal's line into the report and logs its reason: verbose only, except that
+// a sysop violation or an illegal argument also logs, at every level, the line's echo
+// (when the verbose log has not shown it) and "   =>Sysop violation !". Returns the stop
+// flag.
+bool ReportRefusal(Report& report, const CheckResult& result, std::string_view echo);
 
 // One argument's checks by type letter (exposed for the tests). levelOut is set to the
 // level an area argument earns, or -1.

@@ -35,15 +35,7 @@ int64_t TypeOffset(std::string_view word) {
 bool ShowFile(CommandContext& ctx, int64_t offset) {
   const std::string& path = ArgumentPath(ctx, 0);
   if (!IsRegularFile(path)) return ctx.Say(" File not found !");
-  switch (TypeFile(path, offset, ctx.report)) {
-    case TypeResult::kCannotOpen:
-      return ctx.Say(" Can't open file !");
-    case TypeResult::kStopped:
-      return true;
-    case TypeResult::kDone:
-      break;
-  }
-  return ctx.report.cut();
+  return TypeFileToReport(ctx.report, path, offset);
 }
 
 }  // namespace

@@ -37,14 +37,14 @@ const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
     cmd::Search,   // 25 Search
     nullptr,       // 26 Edit
     nullptr,       // 27 Append
-    nullptr,       // 28 Dos
-    nullptr,       // 29 MDos
-    nullptr,       // 30 Batch
-    nullptr,       // 31 MBatch
-    nullptr,       // 32 DLoad
-    nullptr,       // 33 Attach
-    nullptr,       // 34 Request
-    nullptr,       // 35 FReq
+    cmd::Dos,      // 28 Dos
+    cmd::MDos,     // 29 MDos
+    cmd::Batch,    // 30 Batch
+    cmd::MBatch,   // 31 MBatch
+    cmd::DLoad,    // 32 DLoad
+    cmd::Attach,   // 33 Attach
+    cmd::Request,  // 34 Request
+    cmd::FReq,     // 35 FReq
     cmd::New,      // 36 New
     cmd::GNew,     // 37 GNew
     cmd::SSearch,  // 38 SSearch
@@ -53,13 +53,13 @@ const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
     nullptr,       // 41 AllPack
     nullptr,       // 42 Receive
     nullptr,       // 43 DelKTS
-    nullptr,       // 44 Track
+    cmd::Track,    // 44 Track
     cmd::Crc,      // 45 Crc
     nullptr,       // 46 Export
     nullptr,       // 47 Compress
     nullptr,       // 48 Link
     nullptr,       // 49 UnLink
-    nullptr,       // 50 SendMsg
+    cmd::SendMsg,  // 50 SendMsg
     nullptr,       // 51 Touch
     nullptr,       // 52 LinkList
     nullptr,       // 53 UpLoad
@@ -71,8 +71,5 @@ CommandBody CommandBodyAt(int position) {
   if (position < 0 || position >= kBuiltinCommandCount) return nullptr;
   return kBodies[static_cast<size_t>(position)];
 }
-
-LineBody TextLineBody() { return nullptr; }
-LineBody MacroLineBody() { return nullptr; }
 
 }  // namespace ktb

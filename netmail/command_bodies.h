@@ -30,23 +30,31 @@ bool Macros(CommandContext&);     //  9
 bool Cmds(CommandContext&);       // 10
 bool Files(CommandContext&);      // 24 W
 bool Search(CommandContext&);     // 25 S
+bool Dos(CommandContext&);        // 28 D
+bool MDos(CommandContext&);       // 29 D
+bool Batch(CommandContext&);      // 30 (data block)
+bool MBatch(CommandContext&);     // 31 (data block)
+bool DLoad(CommandContext&);      // 32 W
+bool Attach(CommandContext&);     // 33 T I W
+bool Request(CommandContext&);    // 34 T I N A D
+bool FReq(CommandContext&);       // 35 T I S
 bool New(CommandContext&);        // 36 W G
 bool GNew(CommandContext&);       // 37 G
 bool SSearch(CommandContext&);    // 38 D
+bool Track(CommandContext&);      // 44
 bool Crc(CommandContext&);        // 45 W
+bool SendMsg(CommandContext&);    // 50 D (data block)
+
+// The bodies of "!name" lines (the text's name, without the '!') and of "#macro" lines
+// and lines whose first word names a macro (the trimmed line without its '#'); the
+// context's words and argument text are those of the line.
+bool TextLine(CommandContext&, std::string_view name);
+bool MacroLine(CommandContext&, std::string_view macroLine);
 
 }  // namespace cmd
 
 // The body at a table position; nullptr when it is not built (or outside 0..53).
 CommandBody CommandBodyAt(int position);
-
-// The bodies of "!name" lines (the text's body; name without the '!') and of "#macro"
-// lines and lines whose first word is a macro (the trimmed line without a leading '#');
-// the context's words and argument text are those of the line. nullptr while they are
-// not built.
-using LineBody = bool (*)(CommandContext&, std::string_view);
-LineBody TextLineBody();
-LineBody MacroLineBody();
 
 // Table positions the interpreter treats specially.
 constexpr int kCmdConfig = 0;

@@ -56,6 +56,8 @@ struct CommandContext {
   // Edit, Append, Batch, MBatch, SendMsg: the lines that follow the command line up to
   // (not including) the line that begins with '@', each ended by CR.
   std::string dataBlock;
+  // The line's echo as the log shows it (">" and the line, passwords masked).
+  std::string echo;
   // InfoNet requests: files found by the searches of this message.
   int* found = nullptr;
 

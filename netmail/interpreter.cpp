@@ -123,8 +123,7 @@ class LineInterpreter {
  private:
   bool Say(std::string_view text) { return run_.report.ReportLine(text); }
   bool NotExistent();
-  bool Refused(const CheckResult& result, std::string_view echo);
-  CommandContext ContextFor(std::vector<std::string> words, std::string argumentText);
+  CommandContext ContextFor(std::vector<std::string> words, std::string argumentText, std::string_view echo);
 
   NetmailRun& run_;
   UserRecord& user_;
@@ -137,34 +136,12 @@ bool LineInterpreter::NotExistent() {
   return Say(kNotExistent);
 }
 
-bool LineInterpreter::Refused(const CheckResult& result, std::string_view echo) {
-  const std::string text = RefusalText(result);
-  const bool stop = Say(text);
-  switch (result.refusal) {
-    case Refusal::kLowLevel:
-      LogVerbose(":" + text + " Low Clvl");
-      break;
-    case Refusal::kReserved:
-      LogVerbose(":" + text + " Reserved cmd");
-      break;
-    case Refusal::kSysopViolation:
-    case Refusal::kIllegal:
-      LogVerbose(":" + text + (result.refusal == Refusal::kSysopViolation ? " Sysop violation" : ""));
-      // At every log level: who tried what.
-      if (!LogVerboseOn()) LogLine(echo);
-      LogLine("   =>Sysop violation !");
-      break;
-    default:
-      LogVerbose(":" + text);
-      break;
-  }
-  return stop;
-}
-
-CommandContext LineInterpreter::ContextFor(std::vector<std::string> words, std::string argumentText) {
+CommandContext LineInterpreter::ContextFor(std::vector<std::string> words, std::string argumentText,
+                                           std::string_view echo) {
   CommandContext ctx(run_, user_, run_.report);
   ctx.words = std::move(words);
   ctx.argumentText = std::move(argumentText);
+  ctx.echo = echo;
   ctx.found = &found_;
   return ctx;
 }
@@ -198,17 +175,15 @@ LineOutcome LineInterpreter::Execute(std::string_view line, size_t& pos) {
     const bool macroName = config.macros().FindByLookup1(std::string_view(words[0])) >= 0;
     if (macroName || trimmed[0] == '#') {
       const std::string_view macroLine = trimmed[0] == '#' ? trimmed.substr(1) : trimmed;
-      CommandContext ctx = ContextFor(std::move(words), std::move(argumentText));
-      const LineBody body = MacroLineBody();
-      out.stop = (body ? body(ctx, macroLine) : NotExistent()) || out.stop;
+      CommandContext ctx = ContextFor(std::move(words), std::move(argumentText), echo);
+      out.stop = cmd::MacroLine(ctx, macroLine) || out.stop;
       out.end = out.end || out.stop;
       return out;
     }
     if (trimmed[0] == '!') {
       const std::string name = words[0].substr(1);
-      CommandContext ctx = ContextFor(std::move(words), std::move(argumentText));
-      const LineBody body = TextLineBody();
-      out.stop = (body ? body(ctx, name) : NotExistent()) || out.stop;
+      CommandContext ctx = ContextFor(std::move(words), std::move(argumentText), echo);
+      out.stop = cmd::TextLine(ctx, name) || out.stop;
       out.end = out.end || out.stop;
       return out;
     }
@@ -220,13 +195,13 @@ LineOutcome LineInterpreter::Execute(std::string_view line, size_t& pos) {
     out.end = out.end || out.stop;
     return out;
   }
-  CommandContext ctx = ContextFor(std::move(words), std::move(argumentText));
+  CommandContext ctx = ContextFor(std::move(words), std::move(argumentText), echo);
   if (IsDataBlockCommand(position)) ctx.dataBlock = TakeDataBlock(text_, pos);
   const CommandRecord& entry = config.commands().entry(position);
   CheckResult checked = CheckCommandLine(entry, user_, ctx.words, config.areas(), run_.settings.defaultZone);
   bool stop;
   if (checked.refusal != Refusal::kNone) {
-    stop = Refused(checked, echo);
+    stop = ReportRefusal(run_.report, checked, echo);
   } else if (const CommandBody body = CommandBodyAt(position); body == nullptr) {
     stop = NotExistent();
   } else {

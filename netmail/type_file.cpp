@@ -95,4 +95,16 @@ TypeResult TypeFile(std::string_view path, int64_t offset, LineSink& sink) {
   return writer.Finish() ? TypeResult::kDone : TypeResult::kStopped;
 }
 
+bool TypeFileToReport(Report& report, std::string_view path, int64_t offset) {
+  switch (TypeFile(path, offset, report)) {
+    case TypeResult::kCannotOpen:
+      return report.ReportLine(" Can't open file !");
+    case TypeResult::kStopped:
+      return true;
+    case TypeResult::kDone:
+      break;
+  }
+  return report.cut();
+}
+
 }  // namespace ktb

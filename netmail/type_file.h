@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fileareas/line_sink.h"
+#include "netmail/report.h"
 
 namespace ktb {
 
@@ -28,5 +29,9 @@ std::string CleanTypeLine(std::string_view piece);
 // start when the file is shorter), 0 is the start. Each cleaned line or piece is one line
 // of the sink, until the file ends or the sink is full.
 TypeResult TypeFile(std::string_view path, int64_t offset, LineSink& sink);
+
+// TypeFile into the report, " Can't open file !" when the file cannot be opened. Returns
+// the stop flag.
+bool TypeFileToReport(Report& report, std::string_view path, int64_t offset);
 
 }  // namespace ktb

@@ -271,6 +271,23 @@ bool IsExecutableFile(std::string_view path) {
          ::faccessat(AT_FDCWD, p->c_str(), X_OK, AT_EACCESS) == 0;
 }
 
+std::optional<std::string> FindOnPath(std::string_view name) {
+  const char* value = std::getenv("PATH");
+  const std::string_view path = value ? value : "";
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t colon = path.find(':', from);
+    if (colon == std::string_view::npos) colon = path.size();
+    const std::string_view dir = path.substr(from, colon - from);
+    if (IsAbsolutePath(dir)) {
+      const std::string candidate = JoinPath(dir, name);
+      if (IsExecutableFile(candidate)) return ResolveExisting(candidate);
+    }
+    from = colon + 1;
+  }
+  return std::nullopt;
+}
+
 bool ChangeDirectory(std::string_view path) {
   std::optional<std::string> p = ResolveExisting(path);
   return p && IsDirStat(*p) && ::chdir(p->c_str()) == 0;

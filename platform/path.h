@@ -64,6 +64,10 @@ bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
 // A regular file that this process may execute (an execute bit that applies to it).
 bool IsExecutableFile(std::string_view path);
+// The executable file of that bare name (no separator) in the directories of PATH, in
+// their order. Only absolute directories are searched: an empty or relative element
+// would name the current directory, from which no program is ever run.
+std::optional<std::string> FindOnPath(std::string_view name);
 
 // Makes the directory (found without regard to case) the current one; false when it
 // does not exist or cannot be entered.

@@ -127,6 +127,10 @@ class Screen {
   // cells beyond them.
   virtual int visibleColumns() const { return kScreenColumns; }
   virtual int visibleRows() const { return kScreenRows; }
+  // Lends the device to a child program that writes on it, and takes it back: Resume
+  // draws every cell again, over whatever the child left.
+  virtual void Suspend() {}
+  virtual void Resume() { Refresh(); }
 
  private:
   bool Inside(int col, int row) const;
@@ -150,6 +154,11 @@ class MemoryScreen : public Screen {
   bool monochrome() const override { return monochrome_; }
   int visibleColumns() const override { return visibleColumns_; }
   int visibleRows() const override { return visibleRows_; }
+  void Suspend() override { suspended_ = true; }
+  void Resume() override {
+    suspended_ = false;
+    Refresh();
+  }
 
   void PushKey(int key) { keys_.push_back(key); }
   void PushText(std::string_view text);
@@ -163,11 +172,13 @@ class MemoryScreen : public Screen {
   std::string RowText(int row) const;
   int refreshes() const { return refreshes_; }
   int beeps() const { return beeps_; }
+  bool suspended() const { return suspended_; }
 
  private:
   std::deque<int> keys_;
   int refreshes_ = 0;
   int beeps_ = 0;
+  bool suspended_ = false;
   bool monochrome_ = false;
   int visibleColumns_ = kScreenColumns;
   int visibleRows_ = kScreenRows;

@@ -144,6 +144,16 @@ class NcursesScreen : public Screen {
     }
   }
 
+  void Suspend() override {
+    def_prog_mode();
+    endwin();
+  }
+  void Resume() override {
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    Refresh();
+  }
+
   void Beep() override { beep(); }
   void Pause(int milliseconds) override { napms(milliseconds); }
   bool monochrome() const override { return colours_ == 0; }

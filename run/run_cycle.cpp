@@ -45,9 +45,8 @@ void DailyReindexing(RunState& state) {
   LogLine("Daily reindexing...");
   ConfigFiles& c = *state.config;
   RecordList* lists[] = {&c.users(), &c.areas(), &c.macros(), &c.texts(), &c.commands(),
-                         c.fileTrack(), c.release(), &c.infoNet(), &c.announcements()};
-  for (RecordList* list : lists)
-    if (list) list->RebuildIndex();
+                         &c.fileTrack(), &c.release(), &c.infoNet(), &c.announcements()};
+  for (RecordList* list : lists) list->RebuildIndex();
 }
 
 void FileRouterSteps(RunState& state, const RunActivities& a) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/stored_msg.h"
+#include "tests/command_node.h"
 #include "tests/ktb_process.h"
 #include "tests/support/scratch.h"
 
@@ -44,7 +45,7 @@ const Lines kUsers = {
     "2:332/100.1,Pat Local,PW,10,10,N,1,0,N",
 };
 
-class Node {
+class Node : public CommandNode {
  public:
   // A node with the users above, area FILES, and the settings the test adds.
   explicit Node(const Lines& settings = {}) {
@@ -53,36 +54,8 @@ class Node {
     script.insert(script.end(), settings.begin(), settings.end());
     script.insert(script.end(), kUsers.begin(), kUsers.end());
     script.push_back("$FILES," + s.MakeDir("files") + ",Test files,0,N");
-    const KtbResult r = ImportNode(s, script);
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    Import(script);
   }
-
-  // A command message from the sender at the address (net 332) to the node.
-  void Command(int number, const std::string& from, int node, const std::string& subject,
-               const Lines& lines, uint16_t attributes = 0, const std::string& to = "KTB",
-               int point = 0) const {
-    StoredMsg m = NetmailToNode(from, to, subject, 332, static_cast<uint16_t>(node));
-    m.attributes = attributes;
-    if (point) m.text += "\x01" "FMPT " + std::to_string(point) + "\r";
-    m.text += "\x01MSGID: 2:332/" + std::to_string(node) + " 0000abc" + std::to_string(number) + "\r";
-    for (const std::string& l : lines) m.text += l + "\r";
-    WriteMsg(s / "netmail", number, m);
-  }
-
-  KtbResult Run() const { return RunKtb(s, {}); }
-  std::map<int, StoredMsg> Messages() const { return ReadMsgDir(s / "netmail"); }
-  // The messages the robot wrote (from KTB), in number order.
-  std::vector<StoredMsg> Written() const {
-    std::vector<StoredMsg> out;
-    for (const auto& [n, m] : Messages())
-      if (m.from == "KTB") out.push_back(m);
-    return out;
-  }
-  std::string Log() const { return e2e::Log(s); }
-  bool LogHas(const std::string& line) const { return e2e::LogHas(s, line); }
-  std::string General() const { return ReadRaw(s / "GENERAL.KTB"); }
-
-  Scratch s;
 };
 
 TEST(NetmailRobot, ACommandMessageIsAnsweredWithAReport) {

@@ -225,7 +225,7 @@ TEST(Compress, CompactsTheListsWithDeletedRecords) {
   files.announcements().MarkDeleted();
   ASSERT_EQ(files.announcements().WriteRecord(0), 0);
   CapturedOutput captured;
-  EXPECT_EQ(CompressConfiguration(files, captured.sinks()), 6);
+  EXPECT_EQ(CompressConfiguration(files, captured.sinks()), 8);
   EXPECT_EQ(u.count(), 2);
   ASSERT_EQ(u.ReadRecord(0), 0);
   EXPECT_EQ(u.record().name, "B");
@@ -235,19 +235,11 @@ TEST(Compress, CompactsTheListsWithDeletedRecords) {
 TEST(Compress, FollowsTheDocumentedOrderWithTheFileEchoLists) {
   NodeDir node;
   ConfigFiles files;
-  std::vector<RecordList*> order = files.CompressionOrder();
-  ASSERT_EQ(order.size(), 6u);
-  EXPECT_EQ(order[0], &files.users());
-  EXPECT_EQ(order[4], &files.infoNet());
-  EXPECT_EQ(order[5], &files.announcements());
-  // A stand-in for the FileTrack and pre-release lists of the file-echo code.
-  files.SetFileTrackList(std::make_unique<TextList>());
-  files.SetReleaseList(std::make_unique<MacroList>());
-  order = files.CompressionOrder();
-  ASSERT_EQ(order.size(), 8u);
-  EXPECT_EQ(order[4], files.fileTrack());
-  EXPECT_EQ(order[5], files.release());
-  EXPECT_EQ(order[6], &files.infoNet());
+  const std::vector<RecordList*> order = files.CompressionOrder();
+  const std::vector<RecordList*> want = {&files.users(),     &files.areas(),   &files.macros(),
+                                         &files.texts(),     &files.fileTrack(), &files.release(),
+                                         &files.infoNet(),   &files.announcements()};
+  EXPECT_EQ(order, want);
 }
 
 TEST(InformationFiles, VersionAndBanner) {

@@ -51,6 +51,14 @@ TEST(SplitFields, Table) {
   }
 }
 
+TEST(BlankSeparatedWords, RunsOfBlanksAndTabsSeparateAndNoWordIsEmpty) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(BlankSeparatedWords(""), Words{});
+  EXPECT_EQ(BlankSeparatedWords(" \t "), Words{});
+  EXPECT_EQ(BlankSeparatedWords("Ann"), Words{"Ann"});
+  EXPECT_EQ(BlankSeparatedWords("  Ann \t Example  x"), (Words{"Ann", "Example", "x"}));
+}
+
 TEST(TrimTrailingSpaces, KeepsFirstCharacterAndOnlyTrimsSpaces) {
   const std::pair<const char*, const char*> cases[] = {
       {"abc  ", "abc"}, {" ", " "}, {"   ", " "}, {"", ""}, {"a\t ", "a\t"}, {" a", " a"}};

@@ -162,5 +162,19 @@ TEST_F(ActiveConsoleTest, OpensOnlyOnAScreenThatShowsEveryWindow) {
   }
 }
 
+TEST_F(ActiveConsoleTest, AHandOverLendsTheScreenAndDrawsItAgain) {
+  { ConsoleHandOver nothingOpen; }  // no console: nothing to lend
+  auto owned = std::make_unique<MemoryScreen>();
+  MemoryScreen* s = owned.get();
+  OpenConsole(std::move(owned), 12, 30);
+  const int refreshes = s->refreshes();
+  {
+    ConsoleHandOver handOver;
+    EXPECT_TRUE(s->suspended());
+  }
+  EXPECT_FALSE(s->suspended());
+  EXPECT_GT(s->refreshes(), refreshes);
+}
+
 }  // namespace
 }  // namespace ktb

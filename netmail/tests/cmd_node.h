@@ -42,10 +42,11 @@ inline std::string TextBytes(std::string_view name, std::string_view description
 
 // MacroRecord, 174 bytes: name 0 (20), DOS command 20 (100), description 120 (50),
 // redirect 170, Clvl 171, flag 172.
-inline std::string MacroBytes(std::string_view name, std::string_view description, unsigned clvl, char flag) {
+inline std::string MacroBytes(std::string_view name, std::string_view description, unsigned clvl, char flag,
+                              std::string_view command = "echo macro", char redirect = 'Y') {
   RecordBytes r(174);
-  r.Text(0, name).Text(20, "echo macro").Text(120, description);
-  r.U8(170, 'Y').U8(171, clvl).U8(172, static_cast<unsigned char>(flag));
+  r.Text(0, name).Text(20, command).Text(120, description);
+  r.U8(170, static_cast<unsigned char>(redirect)).U8(171, clvl).U8(172, static_cast<unsigned char>(flag));
   return r.str();
 }
 

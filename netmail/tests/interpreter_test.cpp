@@ -159,14 +159,11 @@ TEST_F(LineLoop, PasswordsNeverReachTheReportOrTheLogInClear) {
 }
 
 TEST_F(LineLoop, AMacroNamedLikeACommandHidesIt) {
-  if (MacroLineBody() != nullptr) GTEST_SKIP() << "macro bodies answer for themselves";
   const Lines said = Execute({"Copy $FILES\\A.ZIP", "#Hello there", "OLD", "!README"});
-  EXPECT_EQ(said[1], "  Not-existent command !");  // the macro, not " Too few args !"
-  EXPECT_EQ(said[3], "  Not-existent command !");
+  EXPECT_EQ(said[1], " Bad args number !");  // the macro COPY takes no argument; not " Too few args !"
+  EXPECT_EQ(said[3], " Not-existent macro !");
   EXPECT_EQ(said[5], "  Not-existent command !");  // a deleted macro is no macro
-  if (TextLineBody() == nullptr) {
-    EXPECT_EQ(said[7], "  Not-existent command !");
-  }
+  EXPECT_EQ(said[7], " Not-existent text !");
 }
 
 TEST_F(LineLoop, ACutEndsTheMessage) {

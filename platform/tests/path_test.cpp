@@ -199,6 +199,20 @@ TEST_F(ResolveTest, ExecutableFiles) {
   for (const auto& c : cases) EXPECT_EQ(IsExecutableFile(c.path), c.executable) << c.path;
 }
 
+TEST_F(ResolveTest, ProgramsAlongPathNeverFromTheCurrentDirectory) {
+  WriteRaw(dir_ / "Files/Tool", "#!/bin/sh\n");
+  WriteRaw(dir_ / "Here/tool", "#!/bin/sh\n");
+  WriteRaw(dir_ / "Later/tool", "#!/bin/sh\n");
+  for (const char* p : {"Files/Tool", "Here/tool", "Later/tool"}) ASSERT_EQ(0, ::chmod((dir_ / p).c_str(), 0755));
+  ScopedChdir here(dir_ / "Here");
+  // Empty and relative elements name the current directory: skipped.
+  testing::ScopedEnv path("PATH", (":.:Here:" + dir_ / "Files/Readme.TXT" + ":" + dir_ / "Later").c_str());
+  EXPECT_EQ(FindOnPath("tool"), std::optional<std::string>(dir_ / "Later/tool"));
+  EXPECT_EQ(FindOnPath("none"), std::nullopt);
+  testing::ScopedEnv first("PATH", (dir_ / "files" + ":" + dir_ / "Later").c_str());
+  EXPECT_EQ(FindOnPath("TOOL"), std::optional<std::string>(dir_ / "Files/Tool"));  // any case, first directory
+}
+
 TEST_F(ResolveTest, ChangeDirectoryFindsTheDirectoryWithoutRegardToCase) {
   ScopedChdir restore(dir_.path());
   EXPECT_TRUE(ChangeDirectory(dir_ / "files\\SUB"));

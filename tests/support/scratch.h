@@ -9,6 +9,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,21 @@ class ScopedChdir {
   std::string previous_;
 };
 
+// Sets (or, with nullptr, unsets) an environment variable for the lifetime of the object,
+// restoring the old value.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  bool had_ = false;
+  std::string old_;
+};
+
 // Sets TZ for the lifetime of the object (and calls tzset), restoring the old value.
 class ScopedTimeZone {
  public:
@@ -74,8 +90,7 @@ class ScopedTimeZone {
   ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
  private:
-  bool had_ = false;
-  std::string old_;
+  std::optional<ScopedEnv> tz_;
 };
 
 // Creates or replaces the file (making missing parent directories); throws on failure.

@@ -232,8 +232,7 @@ TEST_P(RecordFileSweep, ImportingAConfiguration) {
   SetClock(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, RecordFileSweep, ::testing::Values(IoFault::kFail, IoFault::kTear),
-                         [](const auto& info) { return info.param == IoFault::kFail ? "Fail" : "Tear"; });
+INSTANTIATE_TEST_SUITE_P(Faults, RecordFileSweep, testing::SweptFaults(), testing::FaultParamName);
 
 }  // namespace
 }  // namespace ktb

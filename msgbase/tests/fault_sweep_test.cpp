@@ -207,8 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, FaultSweepTest,
                          ::testing::Combine(::testing::ValuesIn(kFormats),
                                             ::testing::Values(IoFault::kFail, IoFault::kTear)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == IoFault::kFail ? "Fail" : "Tear");
+                           return std::string(std::get<0>(info.param).name) + testing::FaultName(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -61,6 +61,11 @@ class FailingStep {
   }
 };
 
+// The faults every sweep runs with, and their names in the test names.
+inline auto SweptFaults() { return ::testing::Values(IoFault::kFail, IoFault::kTear); }
+inline std::string FaultName(IoFault fault) { return fault == IoFault::kFail ? "Fail" : "Tear"; }
+inline std::string FaultParamName(const ::testing::TestParamInfo<IoFault>& info) { return FaultName(info.param); }
+
 // One operation to sweep. Every function gets the path of a fresh scratch directory.
 struct FaultSweep {
   // Makes the state the operation starts from.

@@ -51,7 +51,8 @@ FuzzDir::FuzzDir() {
   if (::mkdtemp(templ.data()) == nullptr) Fail("cannot make the scratch directory");
   path_ = templ;
   // Removed at exit; a crash leaves it for the sysadmin of the fuzzing box, with the input.
-  static const std::string* removeAtExit = &path_;
+  // A copy of its own: the handler runs after this object is destroyed.
+  static const std::string* removeAtExit = new std::string(path_);
   std::atexit([] {
     std::error_code ec;
     std::filesystem::remove_all(*removeAtExit, ec);

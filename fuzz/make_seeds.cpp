@@ -171,11 +171,14 @@ void RecordSeeds(const std::string& demo) {
     ktb::ConfigFiles files;
     ktb::ImportConfiguration(files, "node.cfg", ktb::ScriptOutput{});
     files.announcements().AddAnnouncement("A.ZIP", "FILES", "FILEFIND");
+    files.fileTrack().AddTrackRecord("FILE1.ZIP", "2:332/200", "Ann Example", "FILES", "Requested", "24-12-1994");
+    files.release().AddReleaseRecord("NODEDIFF.A01", "NODEDIFF", "NODEDIFF.*", 788227200);
   }
   fs::current_path(previous);
-  const char* const names[] = {"USERS.KTB", "AREAS.KTB", "MACRO.KTB", "TEXTS.KTB",
-                               "INFONET.KTB", "INFANN.KTB", "CMDS.KTB", "GENERAL.KTB"};
-  for (int i = 0; i < 8; ++i) {
+  // In the order of record_file_fuzz.cpp's lists.
+  const char* const names[] = {"USERS.KTB", "AREAS.KTB",  "MACRO.KTB",    "TEXTS.KTB",  "INFONET.KTB",
+                               "INFANN.KTB", "CMDS.KTB",  "FTRACK.KTB", "FRELEASE.KTB", "GENERAL.KTB"};
+  for (int i = 0; i < 10; ++i) {
     const std::string name = names[i];
     const std::string data = ReadRaw(dir / name);
     const std::string index = ReadRaw(dir / (name.substr(0, name.size() - 1) + "X"));
@@ -228,6 +231,36 @@ void FlowSeeds() {
                   Dos({"N T /FILES/A.ZIP A.ZIP K", "H F README.TXT", "C T /FILES/B.ZIP B.ZIP T"})}));
 }
 
+// TICs as other processors write them: every keyword, tiny and plain seen-bys, a held-back
+// release, a replaces pattern, lines this system does not know.
+void TicSeeds() {
+  const std::string full = Dos({"Area NODEDIFF", "File NODEDIFF.A01", "Replaces NODEDIFF.*", "Release 788313600",
+                                "Size 123456", "Date 788227200", "Crc CBF43926", "Author Nodelist Keeper",
+                                "Pw SECRET", "Created by Other Tic 1.0", "Origin 2:332/200", "From 2:332/200",
+                                "To Ann Example, 2:332/100", "Desc The weekly nodelist difference",
+                                "LDesc Line one of a long description", "LDesc Line two", "Log Some log line",
+                                "App FOO some application line", "Path 2:332/200 788227200 Sat Dec 24 00:00:00 1994",
+                                "Seenby 2:332/200", "Seenby 2:332/300.1", "SeenBy 332/400 500 1:105/1",
+                                "Unknown keyword line", "Magic NODEDIFF"});
+  Seed("tic", "full.tic", full);
+  Seed("tic", "colons.tic", Lines({"area:files", "file:good.zip", "desc:A file", "crc:cbf43926", "size:9",
+                                   "from:2:332/200@fidonet", "seenby:2:332/200 2:332/201"}, '\n'));
+  Seed("tic", "long.tic", Dos({"Area " + std::string(40, 'A'), "File " + std::string(300, 'F'),
+                               "Desc " + std::string(300, 'd'), "Seenby 2:332/" + std::string(70, '9')}));
+  Seed("file_router", "good.tic", JoinParts({Dos({"Area files", "File good.zip", "From 2:332/200", "Pw SECRET",
+                                                  "Crc CBF43926", "Desc The good file", "LDesc A long one",
+                                                  "Seenby 2:332/200", "Path 2:332/200 788227200 Sat Dec 24"}),
+                                             "123456789"}));
+  Seed("file_router", "held_back.tic",
+       JoinParts({Dos({"Area nodediff", "File good.zip", "Replaces NODEDIFF.*", "Release 4102444800",
+                       "From 2:332/200", "Pw secret", "Desc Held back"}),
+                  "123456789"}));
+  Seed("file_router", "replaces.tic",
+       JoinParts({Dos({"Area NODEDIFF", "File GOOD.ZIP", "Replaces good.*", "From 2:332/200", "Pw SECRET",
+                       "Desc Replacing", "Seenby 2:332/300"}),
+                  "abc"}));
+}
+
 void TextValueSeeds() {
   Seed("text_values", "addresses.txt",
        "2:332/100\n2:332/100.7\n1:105/42.7@fidonet\n332/100\n100\n.7\n2:332/100@verylongdomainname.net.example\n"
@@ -255,5 +288,6 @@ int main(int argc, char** argv) {
   InterpreterSeeds();
   FlowSeeds();
   TextValueSeeds();
+  TicSeeds();
   return 0;
 }

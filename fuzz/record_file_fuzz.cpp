@@ -10,9 +10,11 @@
 #include "config/announcements.h"
 #include "config/areas.h"
 #include "config/commands.h"
+#include "config/file_track.h"
 #include "config/general_config.h"
 #include "config/infonet_areas.h"
 #include "config/macros.h"
+#include "config/releases.h"
 #include "config/texts.h"
 #include "config/users.h"
 #include "fuzz/fuzz_support.h"
@@ -42,8 +44,13 @@ void Exercise(List& list, Format format) {
   list.RebuildIndex();
 }
 
+// Byte 0 of an input chooses the list by its position here.
+constexpr int kLists = 10;
+const char* const kNames[kLists] = {"USERS.KTB",   "AREAS.KTB", "MACRO.KTB", "TEXTS.KTB",    "INFONET.KTB",
+                                    "INFANN.KTB",  "CMDS.KTB",  "FTRACK.KTB", "FRELEASE.KTB", "GENERAL.KTB"};
+
 void Run(uint8_t which) {
-  switch (which % 8) {
+  switch (which % kLists) {
     case 0: {
       ktb::UserList l;
       Exercise(l, [](ktb::UserList& u) {
@@ -90,6 +97,22 @@ void Run(uint8_t which) {
       l.SetCommandLevel(3, 7, 'S');
       break;
     }
+    case 7: {
+      // FTRACK.KTB: requests added over a live record of the same name and into free slots.
+      ktb::TrackList l;
+      Exercise(l, [](ktb::TrackList&) {});
+      l.AddTrackRecord("FILE1.ZIP", "2:332/200", "Ann Example", "FILES", "A requested file", "24-12-1994");
+      l.AddTrackRecord("file1.zip", "2:332/201", "Bob Example", "", "Again", "25-12-1994");
+      break;
+    }
+    case 8: {
+      // FRELEASE.KTB: held-back files.
+      ktb::ReleaseList l;
+      Exercise(l, [](ktb::ReleaseList&) {});
+      l.AddReleaseRecord("NODEDIFF.A01", "NODEDIFF", "NODEDIFF.*", 788227200);
+      l.AddReleaseRecord("nodediff.a01", "NODEDIFF", "", 0);
+      break;
+    }
     default: {
       ktb::GeneralList l;
       l.ReadRecord(0);
@@ -103,8 +126,7 @@ void Run(uint8_t which) {
   }
 }
 
-const char* const kNames[] = {"USERS.KTB", "AREAS.KTB", "MACRO.KTB", "TEXTS.KTB",
-                              "INFONET.KTB", "INFANN.KTB", "CMDS.KTB", "GENERAL.KTB"};
+
 
 }  // namespace
 
@@ -114,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> parts = ktb::fuzz::SplitParts(data + 1, size - 1, 2);
   ktb::fuzz::FuzzDir& dir = ktb::fuzz::FuzzDir::Get();
   dir.Fresh();
-  const std::string name = kNames[data[0] % 8];
+  const std::string name = kNames[data[0] % kLists];
   dir.Put(name, parts[0]);
   if (!parts[1].empty()) dir.Put(name.substr(0, name.size() - 1) + "X", parts[1]);
   Run(data[0]);

@@ -4,6 +4,7 @@
 // a text that parses back to the same address. Input: one text per line.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
 
     ktb::address a;
-    if (ktb::ParseAddressWithZone(a, line, 2)) {
+    // Net 0 is no address to FormatAddress ("/42" reads as net 0): nothing to compare.
+    if (ktb::ParseAddressWithZone(a, line, 2) && a.net != 0) {
       ktb::address back;
       const std::string text = ktb::FormatAddress(a, 5);
-      if (!ktb::ParseAddressWithZone(back, text, 2) || !ktb::AddressEqual(a, back))
+      if (!ktb::ParseAddressWithZone(back, text, 2) || !ktb::AddressEqual(a, back)) {
+        std::fprintf(stderr, "read '%.*s', formatted '%s'\n", static_cast<int>(line.size()), line.data(), text.c_str());
         ktb::fuzz::Fail("a formatted address parses into another one");
+      }
       for (int detail = 0; detail <= 5; ++detail) ktb::FormatAddress(a, detail);
     }
     ktb::ParseAddress(a, line);

@@ -21,13 +21,13 @@ using testing::ReadRaw;
 
 const DescriptionStyle kLora = DeriveDescriptionStyle('Y', "[  0]", '>', 31);
 
-const std::string& Original() {
-  static const std::string bytes =
-      Dos({"A.ZIP        [  1] First file", "                               >its second line", " @=>",
-           "B.ZIP        [  4] Second file"}) +
-      "\x1a";
+const std::string& Listed() {
+  static const std::string bytes = Dos({"A.ZIP        [  1] First file", "                               >its second line",
+                                        " @=>", "B.ZIP        [  4] Second file"});
   return bytes;
 }
+// The list as another program left it: with an end-of-file mark.
+std::string Original() { return Listed() + "\x1a"; }
 
 FaultSweep DescriptionSweep(std::function<int(DescriptionList&)> change) {
   FaultSweep sweep;
@@ -38,9 +38,10 @@ FaultSweep DescriptionSweep(std::function<int(DescriptionList&)> change) {
   };
   sweep.observe = [](const std::string& dir) { return ReadRaw(dir + "/FILES.BBS"); };
   sweep.nextRun = [](const std::string& dir) {
-    // A backup is the whole list as it was before the change, never a part of it.
+    // A backup is the whole list as it was before the change (as this program writes it),
+    // never a part of it.
     const std::string backup = ReadRaw(BackupPathOf(dir + "/FILES.BBS"));
-    EXPECT_TRUE(backup.empty() || backup == Original()) << backup;
+    EXPECT_TRUE(backup.empty() || backup == Listed()) << backup;
     DescriptionList list;
     return list.OpenDescriptions(dir + "/FILES.BBS", kLora) == 1 &&
            list.PutDescription("NEXT.ZIP", "The next run") == DescriptionList::kOk;

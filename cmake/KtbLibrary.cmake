@@ -1,6 +1,7 @@
 # Test support shared by every test program (tests/support/): scratch directories and raw
-# file helpers on plain POSIX calls, never on the code under test.
-if(KTB_TESTS AND NOT TARGET ktb_testsupport)
+# file helpers on plain POSIX calls, never on the code under test. The fuzz harnesses build
+# their scratch nodes and seeds with it too.
+if((KTB_TESTS OR KTB_FUZZ) AND NOT TARGET ktb_testsupport)
   file(GLOB ktb_testsupport_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
   add_library(ktb_testsupport STATIC ${ktb_testsupport_srcs})
   target_include_directories(ktb_testsupport PUBLIC ${PROJECT_SOURCE_DIR})

@@ -23,7 +23,8 @@ void AnnounceRecord::Decode(const uint8_t* bytes) {
   state = static_cast<char>(GetU8(bytes + kState));
 }
 
-AnnounceList::AnnounceList() : RecordListOf("INFANN.KTB", kAnnounceRecordSize) { Open(); }
+AnnounceList::AnnounceList(std::string_view dir)
+    : RecordListOf(ListFilePath(dir, "INFANN.KTB"), kAnnounceRecordSize) { Open(); }
 AnnounceList::~AnnounceList() = default;
 
 void AnnounceList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

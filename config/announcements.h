@@ -37,7 +37,8 @@ struct AnnounceRecord {
 
 class AnnounceList : public RecordListOf<AnnounceRecord> {
  public:
-  AnnounceList();
+  // The file in the directory (the current directory when empty).
+  explicit AnnounceList(std::string_view dir = {});
   ~AnnounceList() override;
 
   bool IsDeleted() const override { return rec_.state == 'D'; }

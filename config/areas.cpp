@@ -53,7 +53,8 @@ void AreaRecord::Decode(const uint8_t* bytes) {
   }
 }
 
-AreaList::AreaList() : RecordListOf("AREAS.KTB", kAreaRecordSize) { Open(); }
+AreaList::AreaList(std::string_view dir)
+    : RecordListOf(ListFilePath(dir, "AREAS.KTB"), kAreaRecordSize) { Open(); }
 AreaList::~AreaList() = default;
 
 void AreaList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

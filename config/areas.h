@@ -67,7 +67,8 @@ struct AreaRecord {
 
 class AreaList : public RecordListOf<AreaRecord> {
  public:
-  AreaList();
+  // The file in the directory (the current directory when empty).
+  explicit AreaList(std::string_view dir = {});
   ~AreaList() override;
 
   bool IsDeleted() const override { return rec_.flag == 'D'; }

@@ -97,8 +97,8 @@ std::span<const CommandRecord> BuiltinCommands() { return BuiltinRecords(); }
 
 int FindBuiltinCommand(std::string_view name) { return FindLastByName(BuiltinRecords(), name); }
 
-CommandList::CommandList()
-    : RecordListOf("CMDS.KTB", kCommandRecordSize), table_(BuiltinRecords()) {
+CommandList::CommandList(std::string_view dir)
+    : RecordListOf(ListFilePath(dir, "CMDS.KTB"), kCommandRecordSize), table_(BuiltinRecords()) {
   Open();
 }
 
@@ -141,10 +141,14 @@ int CommandList::WriteRecord(int position) {
   if (position < 0) position = current();
   if (position < 0 || position >= kBuiltinCommandCount || !IsCommandFlag(rec_.flag)) return -1;
   CommandRecord& entry = table_[position];
+  const CommandRecord before = entry;
   entry.clvl = rec_.clvl;
   entry.flag = rec_.flag;
   rec_ = entry;
-  return RecordList::WriteRecord(position);
+  const int result = RecordList::WriteRecord(position);
+  // The level in force is the one stored: a change that could not be written is not made.
+  if (result != 0) entry = before;
+  return result;
 }
 
 int CommandList::SetCommandLevel(int position, uint8_t clvl, char flag) {

@@ -53,7 +53,8 @@ int FindBuiltinCommand(std::string_view name);
 // always covers exactly the 54 built-in commands.
 class CommandList : public RecordListOf<CommandRecord> {
  public:
-  CommandList();
+  // The file in the directory (the current directory when empty).
+  explicit CommandList(std::string_view dir = {});
   ~CommandList() override;
 
   // Name and argument letters.

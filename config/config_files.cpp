@@ -13,17 +13,18 @@
 
 namespace ktb {
 
-ConfigFiles::ConfigFiles()
-    : general_(std::make_unique<GeneralList>()),
-      users_(std::make_unique<UserList>()),
-      areas_(std::make_unique<AreaList>()),
-      macros_(std::make_unique<MacroList>()),
-      texts_(std::make_unique<TextList>()),
-      commands_(std::make_unique<CommandList>()),
-      fileTrack_(std::make_unique<TrackList>()),
-      release_(std::make_unique<ReleaseList>()),
-      infoNet_(std::make_unique<InfoNetList>()),
-      announcements_(std::make_unique<AnnounceList>()) {
+ConfigFiles::ConfigFiles(std::string_view dir)
+    : recovery_(RecoverImport(dir)),
+      general_(std::make_unique<GeneralList>(ListFilePath(dir, "GENERAL.KTB"))),
+      users_(std::make_unique<UserList>(dir)),
+      areas_(std::make_unique<AreaList>(dir)),
+      macros_(std::make_unique<MacroList>(dir)),
+      texts_(std::make_unique<TextList>(dir)),
+      commands_(std::make_unique<CommandList>(dir)),
+      fileTrack_(std::make_unique<TrackList>(dir)),
+      release_(std::make_unique<ReleaseList>(dir)),
+      infoNet_(std::make_unique<InfoNetList>(dir)),
+      announcements_(std::make_unique<AnnounceList>(dir)) {
   // A new GENERAL.KTB has no record yet: reading position 0 then leaves the defaults.
   general_->ReadRecord(0);
 }
@@ -48,5 +49,14 @@ std::vector<RecordList*> ConfigFiles::CompressionOrder() {
 }
 
 int ConfigFiles::MainZone() { return general_->MainZone(); }
+
+std::vector<RecordList*> ConfigFiles::ImportedLists() {
+  return {areas_.get(), users_.get(), texts_.get(), macros_.get(), infoNet_.get(), general_.get(), commands_.get()};
+}
+
+void ConfigFiles::Reopen() {
+  for (RecordList* list : ImportedLists()) list->Reopen();
+  general_->ReadRecord(0);
+}
 
 }  // namespace ktb

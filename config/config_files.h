@@ -14,6 +14,7 @@
 #include "config/macros.h"
 #include "config/record_list.h"
 #include "config/releases.h"
+#include "config/staged_import.h"
 #include "config/texts.h"
 #include "config/users.h"
 
@@ -24,9 +25,10 @@ namespace ktb {
 // FRELEASE.KTB, INFONET.KTB and INFANN.KTB.
 class ConfigFiles {
  public:
-  // Opens (creating when missing) every file in the current directory and reads the
-  // general settings record.
-  ConfigFiles();
+  // Opens (creating when missing) every file in the directory (the current directory when
+  // empty) and reads the general settings record. A configuration import that a killed run
+  // left halfway is finished or discarded first (recovery() tells which).
+  explicit ConfigFiles(std::string_view dir = {});
   ~ConfigFiles();
   ConfigFiles(const ConfigFiles&) = delete;
   ConfigFiles& operator=(const ConfigFiles&) = delete;
@@ -53,7 +55,16 @@ class ConfigFiles {
   // zone of every other address text.
   int MainZone();
 
+  // The files an import rebuilds, in the order of the import: AREAS, USERS, TEXTS, MACRO,
+  // INFONET, GENERAL; and CMDS, whose levels it changes.
+  std::vector<RecordList*> ImportedLists();
+  // Opens every list again (after an import put new files in place) and reads the general
+  // settings record.
+  void Reopen();
+  ImportRecovery recovery() const { return recovery_; }
+
  private:
+  ImportRecovery recovery_ = ImportRecovery::kNone;
   std::unique_ptr<GeneralList> general_;
   std::unique_ptr<UserList> users_;
   std::unique_ptr<AreaList> areas_;

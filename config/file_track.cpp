@@ -30,7 +30,8 @@ void TrackRecord::Decode(const uint8_t* bytes) {
   state = static_cast<char>(GetU8(bytes + kState));
 }
 
-TrackList::TrackList() : RecordListOf("FTRACK.KTB", kTrackRecordSize) { Open(); }
+TrackList::TrackList(std::string_view dir)
+    : RecordListOf(ListFilePath(dir, "FTRACK.KTB"), kTrackRecordSize) { Open(); }
 TrackList::~TrackList() = default;
 
 int TrackList::AddTrackRecord(std::string_view fileName, std::string_view address,

@@ -47,7 +47,8 @@ struct TrackRecord {
 
 class TrackList : public RecordListOf<TrackRecord> {
  public:
-  TrackList();
+  // The file in the directory (the current directory when empty).
+  explicit TrackList(std::string_view dir = {});
   ~TrackList() override;
 
   bool IsDeleted() const override { return rec_.state == 'D'; }

@@ -127,8 +127,15 @@ bool AppendTextLine(std::string_view path, std::string_view text) {
   if (lineEndMissing) out += "\r\n";
   out += text;
   out += "\r\n";
+  // The end-of-file marks the line goes over, put back when the line cannot be written
+  // whole: a mailer must never read half a line (a cut path names another file).
+  std::string tail(static_cast<size_t>(*size - writeAt), '\0');
+  if (!tail.empty() && !f.ReadAt(writeAt, tail.data(), tail.size())) return false;
   // The file ends right after the new line: nothing stale may follow it.
-  return f.WriteAt(writeAt, out.data(), out.size()) && f.Truncate(writeAt + out.size());
+  if (f.WriteAt(writeAt, out.data(), out.size()) && f.Truncate(writeAt + out.size())) return true;
+  f.WriteAt(writeAt, tail.data(), tail.size());
+  f.Truncate(*size);
+  return false;
 }
 
 std::string NewTicName(std::string_view addressText, int defaultZone, std::string_view directory) {

@@ -37,7 +37,8 @@ void InfoNetArea::Decode(const uint8_t* bytes) {
   announceTemplate = GetTextField(bytes, kTemplate);
 }
 
-InfoNetList::InfoNetList() : RecordListOf("INFONET.KTB", kInfoNetRecordSize) { Open(); }
+InfoNetList::InfoNetList(std::string_view dir)
+    : RecordListOf(ListFilePath(dir, "INFONET.KTB"), kInfoNetRecordSize) { Open(); }
 InfoNetList::~InfoNetList() = default;
 
 void InfoNetList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

@@ -48,7 +48,8 @@ struct InfoNetArea {
 
 class InfoNetList : public RecordListOf<InfoNetArea> {
  public:
-  InfoNetList();
+  // The file in the directory (the current directory when empty).
+  explicit InfoNetList(std::string_view dir = {});
   ~InfoNetList() override;
 
   bool IsDeleted() const override { return rec_.base == 'D'; }

@@ -31,7 +31,8 @@ void MacroRecord::Decode(const uint8_t* bytes) {
   flag = static_cast<char>(GetU8(bytes + kFlag));
 }
 
-MacroList::MacroList() : RecordListOf("MACRO.KTB", kMacroRecordSize) { Open(); }
+MacroList::MacroList(std::string_view dir)
+    : RecordListOf(ListFilePath(dir, "MACRO.KTB"), kMacroRecordSize) { Open(); }
 MacroList::~MacroList() = default;
 
 void MacroList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

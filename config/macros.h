@@ -40,7 +40,8 @@ struct MacroRecord {
 
 class MacroList : public RecordListOf<MacroRecord> {
  public:
-  MacroList();
+  // The file in the directory (the current directory when empty).
+  explicit MacroList(std::string_view dir = {});
   ~MacroList() override;
 
   bool IsDeleted() const override { return rec_.flag == 'D'; }

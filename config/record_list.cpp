@@ -1,7 +1,9 @@
 #include "config/record_list.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
+#include <optional>
 
 #include "platform/ascii.h"
 #include "platform/bytes.h"
@@ -56,6 +58,10 @@ std::string Printable(std::string_view text) {
 
 }  // namespace
 
+std::string ListFilePath(std::string_view dir, std::string_view name) {
+  return dir.empty() ? std::string(name) : JoinPath(dir, name);
+}
+
 uint16_t RecordList::LookupHash(std::string& text) {
   UpperInPlace(text);
   uint32_t h = 0;
@@ -97,6 +103,18 @@ void RecordList::Open() {
   if ((size && *size > 0) || CreateEmpty() == 0) TakeFile();
   SetDefaults();
   AfterOpen();
+}
+
+void RecordList::Reopen() {
+  data_.Close();
+  index_.Close();
+  state_ = State::kCannotOpen;
+  count_ = 0;
+  current_ = -1;
+  headerId_ = expectedId_;
+  headerRecordSize_ = recordSize_;
+  headerCount_ = 0;
+  Open();
 }
 
 // Construction step 5: open the data file and take it when its header is ours and whole.
@@ -211,17 +229,53 @@ int RecordList::WriteRecord(int position) {
   if (position < 0 || position > count_) return -1;
   const bool append = position == count_;
   if (append && count_ >= kMaxRecords) return -1;
+  const uint64_t offset = RecordOffset(position, recordSize_);
+  // A change in place keeps what the slot and its index entry hold, to put them back when
+  // the change cannot be completed: a record and an index entry that disagree would hide
+  // the record from every lookup.
+  std::vector<uint8_t> oldRecord;
+  uint8_t oldEntry[kIndexEntrySize] = {};
+  bool haveOld = false;
+  if (!append) {
+    oldRecord.resize(recordSize_);
+    haveOld = data_.ReadAt(offset, oldRecord.data(), recordSize_) && ReadIndexEntry(position, oldEntry);
+  }
   std::fill(bytes_.begin(), bytes_.end(), 0);
   Encode(bytes_.data());
-  if (!data_.WriteAt(RecordOffset(position, recordSize_), bytes_.data(), recordSize_)) {
-    return -1;
-  }
-  if (append) ++count_;
   current_ = position;
   ComputeEntry();
-  bool ok = WriteIndexEntry(position, entry1_, entry2_);
-  if (headerCount_ != count_ || headerRecordSize_ != recordSize_) ok = WriteHeader() && ok;
-  return ok ? 0 : -1;
+  auto undo = [&]() {
+    if (haveOld && !(data_.WriteAt(offset, oldRecord.data(), recordSize_) && OpenIndex() &&
+                     index_.WriteAt(static_cast<uint64_t>(position) * kIndexEntrySize, oldEntry, kIndexEntrySize)))
+      DropIndex();
+    return -1;
+  };
+  if (!data_.WriteAt(offset, bytes_.data(), recordSize_)) return undo();
+  if (!WriteIndexEntry(position, entry1_, entry2_)) return undo();
+  // An appended record counts from the header write on; until then it lies past the end.
+  if (append || headerCount_ != count_ || headerRecordSize_ != recordSize_) {
+    const int keep = count_;
+    if (append) ++count_;
+    if (!WriteHeader()) {
+      count_ = keep;
+      return undo();
+    }
+  }
+  return 0;
+}
+
+bool RecordList::ReadIndexEntry(int position, uint8_t* entry) {
+  std::fill(entry, entry + kIndexEntrySize, 0);
+  if (!OpenIndex()) return false;
+  const ssize_t got = index_.ReadAtMost(static_cast<uint64_t>(position) * kIndexEntrySize, entry, kIndexEntrySize);
+  return got >= 0;  // an entry past the end of the index reads as 0, 0
+}
+
+void RecordList::DropIndex() {
+  // The index is a cache of the records: without it the next open rebuilds it.
+  index_.Close();
+  RemoveFile(indexPath_);
+  indexMissing_ = true;
 }
 
 bool RecordList::OpenIndex() {
@@ -231,6 +285,8 @@ bool RecordList::OpenIndex() {
 }
 
 bool RecordList::WriteIndexEntry(int position, uint16_t h1, uint16_t h2) {
+  // A dropped index gets all its entries at once when it is next read.
+  if (indexMissing_) return true;
   if (!OpenIndex()) return false;
   uint8_t entry[kIndexEntrySize];
   PutEntry(entry, h1, h2);
@@ -239,6 +295,11 @@ bool RecordList::WriteIndexEntry(int position, uint16_t h1, uint16_t h2) {
 }
 
 std::vector<uint8_t>& RecordList::LoadIndexEntries() {
+  // An index dropped during this run is rebuilt from the records before it is read.
+  if (indexMissing_ && count_ > 0) {
+    const SavedBuffer saved(*this);
+    RebuildIndex();
+  }
   const size_t size = static_cast<size_t>(count_) * kIndexEntrySize;
   indexCache_.assign(size, 0);
   if (size > 0 && OpenIndex()) {
@@ -248,44 +309,48 @@ std::vector<uint8_t>& RecordList::LoadIndexEntries() {
   return indexCache_;
 }
 
+RecordList::SavedBuffer::SavedBuffer(RecordList& list)
+    : list_(list), bytes_(list.recordSize_, 0), current_(list.current_), lookup1_(list.lookup1_),
+      lookup2_(list.lookup2_), entry1_(list.entry1_), entry2_(list.entry2_) {
+  list.Encode(bytes_.data());
+}
+
+RecordList::SavedBuffer::~SavedBuffer() {
+  list_.Decode(bytes_.data());
+  list_.current_ = current_;
+  list_.lookup1_ = lookup1_;
+  list_.lookup2_ = lookup2_;
+  list_.entry1_ = entry1_;
+  list_.entry2_ = entry2_;
+}
+
 bool RecordList::WriteIndexEntries(const std::vector<uint8_t>& entries) {
-  if (!OpenIndex()) return false;
-  return entries.empty() || index_.WriteAt(0, entries.data(), entries.size());
+  // Replaced whole: an index cut short by a crash would look whole to the next open, and
+  // its stale entries would hide records from every lookup.
+  index_.Close();
+  const std::string bytes(entries.begin(), entries.end());
+  if (!WriteFileAtomic(indexPath_, bytes, fileMode_)) return false;
+  if (std::optional<std::string> found = ResolveExisting(indexPath_)) indexPath_ = *found;
+  return true;
 }
 
 int RecordList::FindFree() { return FindFreeFrom(0); }
 
 int RecordList::FindFreeFrom(int start) {
   if (!usable()) return -1;
-  std::vector<uint8_t> saved;
+  std::optional<SavedBuffer> saved;
   try {
-    saved.assign(recordSize_, 0);
+    saved.emplace(*this);
   } catch (const std::bad_alloc&) {
     return -3;
   }
-  Encode(saved.data());
-  const int savedCurrent = current_;
-  const std::string saved1 = lookup1_, saved2 = lookup2_;
-  const uint16_t savedEntry1 = entry1_, savedEntry2 = entry2_;
-
   const std::vector<uint8_t>& entries = LoadIndexEntries();
-  int found = -1;
-  bool readAny = false;
-  for (int pos = std::max(start, 0); pos < count_ && found < 0; ++pos) {
+  for (int pos = std::max(start, 0); pos < count_; ++pos) {
     const uint8_t* e = entries.data() + static_cast<size_t>(pos) * kIndexEntrySize;
     if (GetU16(e + kEntryHash1Offset) != 0 || GetU16(e + kEntryHash2Offset) != 0) continue;
-    readAny = true;
-    if (ReadRecord(pos) == 0 && IsDeleted()) found = pos;
+    if (ReadRecord(pos) == 0 && IsDeleted()) return pos;
   }
-  if (readAny) {
-    Decode(saved.data());
-    current_ = savedCurrent;
-    lookup1_ = saved1;
-    lookup2_ = saved2;
-    entry1_ = savedEntry1;
-    entry2_ = savedEntry2;
-  }
-  return found;
+  return -1;
 }
 
 int RecordList::AddRecord() {
@@ -372,17 +437,33 @@ bool RecordList::TrimIndex() {
 int RecordList::Compact() {
   if (!usable()) return 1;
   RebuildIndex();
-  int hole = FindFree();
-  for (int i = hole + 1; hole >= 0 && i < count_; ++i) {
-    if (ReadRecord(i) != 0) break;
-    if (IsDeleted()) continue;
-    if (WriteRecord(hole) != 0) break;  // the live record moves down
-    MarkDeleted();
-    if (WriteRecord(i) != 0) break;  // its old slot keeps a deleted copy
-    // Every slot up to the one just filled is live, so the next hole lies after it.
-    hole = FindFreeFrom(hole + 1);
+  if (FindFree() < 0) {
+    TrimIndex();
+    return 1;
   }
-  TrimIndex();
+  // The live records move down in their order and the slots behind them keep deleted
+  // copies (the file is not shortened). Moving them one by one in place would leave a
+  // record twice, or lose one, after a crash halfway, so the compacted file is written
+  // beside the old one and renamed over it.
+  std::vector<int> live;
+  for (int pos = 0; pos < count_; ++pos) {
+    // An unreadable record is never dropped on a guess.
+    if (ReadRecord(pos) != 0 || !IsDeleted()) live.push_back(pos);
+  }
+  const auto kept = static_cast<int>(live.size());
+  ReplaceDataFile(kept, count_, [&](int i, uint8_t* out) {
+    if (i < kept) return data_.ReadAt(RecordOffset(live[static_cast<size_t>(i)], recordSize_), out, recordSize_);
+    if (ReadRecord(i) != 0) return false;
+    if (IsDeleted()) {
+      std::copy(bytes_.begin(), bytes_.end(), out);
+    } else {
+      MarkDeleted();  // a live record that moved down leaves a deleted copy
+      std::fill(out, out + recordSize_, 0);
+      Encode(out);
+    }
+    return true;
+  });
+  current_ = -1;
   return 1;
 }
 
@@ -428,9 +509,27 @@ int RecordList::CreateEmpty() {
   return 0;
 }
 
-// Writes the converted file as TEMPREC.$$$ beside the data file and renames it over the
-// data file once it is complete and synced, so a kill at any point leaves a readable file.
+// Converts every record to this class's record size: the old bytes first, the record
+// type's defaults in what a record gains.
 bool RecordList::ConvertRecordSize(size_t oldSize) {
+  SetDefaults();
+  std::vector<uint8_t> defaults(recordSize_, 0);
+  Encode(defaults.data());
+  std::vector<uint8_t> oldRecord(oldSize);
+  const size_t kept = std::min(oldSize, recordSize_);
+  return ReplaceDataFile(count_, count_, [&](int i, uint8_t* out) {
+    if (!data_.ReadAt(RecordOffset(i, oldSize), oldRecord.data(), oldSize)) return false;
+    std::copy(defaults.begin(), defaults.end(), out);
+    std::copy_n(oldRecord.begin(), kept, out);
+    return true;
+  });
+}
+
+// Writes the new data file (`slots` records, the header counting `records` of them) as
+// TEMPREC.$$$ beside the data file, syncs it, drops the index and renames the new file
+// over the data file, so a kill at any point leaves either the old file or the new one,
+// and an index that is rebuilt when missing.
+bool RecordList::ReplaceDataFile(int records, int slots, const std::function<bool(int, uint8_t*)>& record) {
   const std::string tempPath = JoinPath(DirPart(dataPath_), kTempName);
   // A file left by a run that was killed is replaced; a new one gets the list's mode.
   if (FileExists(tempPath)) RemoveFile(tempPath);
@@ -442,35 +541,29 @@ bool RecordList::ConvertRecordSize(size_t oldSize) {
     RemoveFile(writtenPath);
     return false;
   };
-
-  // What a record gains beyond its old size is the record type's defaults.
-  SetDefaults();
-  std::vector<uint8_t> defaults(recordSize_, 0);
-  Encode(defaults.data());
-
   uint8_t header[kRecordHeaderSize];
-  EncodeHeader(header, expectedId_, recordSize_, count_);
+  EncodeHeader(header, expectedId_, recordSize_, records);
   if (!temp.WriteAt(0, header, kRecordHeaderSize)) return fail();
-  std::vector<uint8_t> oldRecord(oldSize);
-  std::vector<uint8_t> newRecord(recordSize_);
-  const size_t kept = std::min(oldSize, recordSize_);
-  for (int i = 0; i < count_; ++i) {
-    if (!data_.ReadAt(RecordOffset(i, oldSize), oldRecord.data(), oldSize)) return fail();
-    newRecord = defaults;
-    std::copy_n(oldRecord.begin(), kept, newRecord.begin());
-    if (!temp.WriteAt(RecordOffset(i, recordSize_), newRecord.data(), recordSize_)) {
+  std::vector<uint8_t> bytes(recordSize_);
+  for (int i = 0; i < slots; ++i) {
+    if (!record(i, bytes.data()) || !temp.WriteAt(RecordOffset(i, recordSize_), bytes.data(), recordSize_))
       return fail();
-    }
   }
   if (!temp.Sync()) return fail();
   temp.Close();
+  DropIndex();
   if (!RenameReplace(writtenPath, dataPath_)) return fail();
 
   data_ = File::Open(dataPath_, OpenMode::kReadWrite, fileMode_);
-  if (!data_) return false;
+  if (!data_) {
+    state_ = State::kCannotOpen;
+    return false;
+  }
   headerId_ = expectedId_;
   headerRecordSize_ = recordSize_;
-  headerCount_ = count_;
+  headerCount_ = records;
+  // The index covers every slot; trailing deleted ones then drop out of the count.
+  count_ = slots;
   TrimIndex();
   return true;
 }

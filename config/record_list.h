@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ namespace ktb {
 constexpr size_t kRecordIdSize = 30;
 constexpr size_t kRecordHeaderSize = 34;
 constexpr size_t kLookupTextMax = 99;
+
+// A list's file name in a directory: the name alone (the current directory) when dir is
+// empty.
+std::string ListFilePath(std::string_view dir, std::string_view name);
 
 class RecordList {
  public:
@@ -76,6 +81,9 @@ class RecordList {
 
   bool RebuildIndex();
   bool TrimIndex();
+  // Opens the file again from its header, as construction does (after another file was
+  // put in its place); the buffer gets the defaults.
+  void Reopen();
   bool WriteHeader();
   bool ReadHeader();
   int CreateEmpty();  // 0, or -2 when the file cannot be created
@@ -110,11 +118,36 @@ class RecordList {
  private:
   enum class Lookup { kFirst, kSecond, kBoth };
 
+  // Keeps the record buffer, the current position and the current entry while a scan
+  // reads other records, and puts them back at the end of the scan.
+  class SavedBuffer {
+   public:
+    explicit SavedBuffer(RecordList& list);
+    ~SavedBuffer();
+    SavedBuffer(const SavedBuffer&) = delete;
+    SavedBuffer& operator=(const SavedBuffer&) = delete;
+
+   private:
+    RecordList& list_;
+    std::vector<uint8_t> bytes_;
+    int current_;
+    std::string lookup1_, lookup2_;
+    uint16_t entry1_, entry2_;
+  };
+
   bool ConvertRecordSize(size_t oldSize);
+  // The data file replaced whole by one of `slots` records, each filled by record(i, out),
+  // whose header counts `records` of them.
+  bool ReplaceDataFile(int records, int slots, const std::function<bool(int, uint8_t*)>& record);
   void TakeFile();
   bool CheckHeader();
   bool OpenIndex();
   bool WriteIndexEntry(int position, uint16_t h1, uint16_t h2);
+  // The stored entry of a position (0, 0 past the end of the index); false when the index
+  // cannot be read.
+  bool ReadIndexEntry(int position, uint8_t* entry);
+  // Removes the index file after a change it could not follow; the next open rebuilds it.
+  void DropIndex();
   // The index entries of positions 0..count-1 (entries the file lacks read as 0, 0).
   std::vector<uint8_t>& LoadIndexEntries();
   bool WriteIndexEntries(const std::vector<uint8_t>& entries);

@@ -26,7 +26,8 @@ void ReleaseRecord::Decode(const uint8_t* bytes) {
   state = static_cast<char>(GetU8(bytes + kState));
 }
 
-ReleaseList::ReleaseList() : RecordListOf("FRELEASE.KTB", kReleaseRecordSize) { Open(); }
+ReleaseList::ReleaseList(std::string_view dir)
+    : RecordListOf(ListFilePath(dir, "FRELEASE.KTB"), kReleaseRecordSize) { Open(); }
 ReleaseList::~ReleaseList() = default;
 
 int ReleaseList::AddReleaseRecord(std::string_view fileName, std::string_view areaTag,

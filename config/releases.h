@@ -45,7 +45,8 @@ struct ReleaseRecord {
 
 class ReleaseList : public RecordListOf<ReleaseRecord> {
  public:
-  ReleaseList();
+  // The file in the directory (the current directory when empty).
+  explicit ReleaseList(std::string_view dir = {});
   ~ReleaseList() override;
 
   bool IsDeleted() const override { return rec_.state == 'D'; }

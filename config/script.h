@@ -26,11 +26,14 @@ constexpr int kImportOk = 0;            // imported, every check passed
 constexpr int kImportCannotOpen = -1;   // the script could not be opened; nothing changed
 constexpr int kImportCheckFailed = 1;   // imported; a general check failed (reported)
 constexpr int kImportFilesNotTaken = -2;  // a record file to be rebuilt is not in use
+constexpr int kImportWriteFailed = -3;    // the new files could not be written; nothing changed
 
-// Once the script is open (and every file to be rebuilt is in use), empties AREAS, USERS,
-// TEXTS, MACRO, INFONET and GENERAL (the settings in memory stay, so settings the script
-// does not name keep their values), imports the lines, writes the settings and runs the
-// checks. Rejected lines are reported and skipped. Passwords never reach the log.
+// Once the script is open (and every file to be rebuilt is in use), builds new AREAS,
+// USERS, TEXTS, MACRO, INFONET and GENERAL files (the settings in memory stay, so settings
+// the script does not name keep their values) and CMDS levels from the lines, beside the
+// old files (staged_import.h), puts them in place together, and runs the checks on them.
+// Rejected lines are reported and skipped; a record that cannot be written keeps the whole
+// old configuration. Passwords never reach the log.
 int ImportConfiguration(ConfigFiles& files, std::string_view scriptPath,
                         const ScriptOutput& out);
 

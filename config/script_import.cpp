@@ -11,10 +11,12 @@
 #include "config/macros.h"
 #include "config/script.h"
 #include "config/script_checks.h"
+#include "config/staged_import.h"
 #include "config/text.h"
 #include "config/texts.h"
 #include "config/users.h"
 #include "platform/ascii.h"
+#include "platform/path.h"
 #include "platform/textfile.h"
 
 namespace ktb {
@@ -77,7 +79,11 @@ class Importer {
   Importer(ConfigFiles& files, const ScriptOutput& out) : files_(files), out_(out) {}
 
   void Line(const std::string& raw);
-  int Finish();
+  // Writes the general settings; false when a record of the import could not be written
+  // (the import must then not be put in place).
+  bool WriteSettings();
+  // The closing checks, on the files in force.
+  int Check();
 
  private:
   void Say(std::string_view text) const {
@@ -104,12 +110,18 @@ class Importer {
   void Report(int code, const std::string& copy, const LineShape& shape) const;
   void NoCurrent(std::string_view what, const std::string& copy) const;
   bool CheckAdministrators();
+  template <typename List>
+  int ParseAndAppend(List& list, int (List::*parse)(std::string_view), const std::string& line,
+                     int* position = nullptr);
+  // Notes a record the import could not write.
+  void Written(bool ok) { writeFailed_ = writeFailed_ || !ok; }
 
   ConfigFiles& files_;
   const ScriptOutput& out_;
   int lineCount_ = 0;
   int currentUser_ = -1;
   int currentArea_ = -1;
+  bool writeFailed_ = false;
 };
 
 // A record line is stored (appended) when its parser accepted it, with or without a
@@ -119,11 +131,12 @@ bool Stored(int code) { return code == 0 || code >= 100; }
 // A record line parsed from the record type's defaults and appended when accepted.
 // Returns the parser's code; position gets the record's position, -1 when not stored.
 template <typename List>
-int ParseAndAppend(List& list, int (List::*parse)(std::string_view), const std::string& line,
-                   int* position = nullptr) {
+int Importer::ParseAndAppend(List& list, int (List::*parse)(std::string_view), const std::string& line,
+                             int* position) {
   list.SetDefaults();
   const int code = (list.*parse)(line);
   const int at = Stored(code) ? list.AppendRecord() : -1;
+  if (Stored(code)) Written(at >= 0);
   if (position != nullptr) *position = at;
   return code;
 }
@@ -178,7 +191,7 @@ void Importer::LinkLine(const std::string& line, const std::string& copy) {
     return NoCurrent("No areas defined, error in:", copy);
   }
   const int code = areas.SetRouteLink(line, files_.MainZone());
-  if (code == 0) areas.WriteRecord(currentArea_);
+  if (code == 0) Written(areas.WriteRecord(currentArea_) == 0);
   Report(code, copy, {line.substr(1), ',', {1}});
 }
 
@@ -193,7 +206,7 @@ void Importer::AdmLine(const std::string& line, const std::string& copy) {
     return NoCurrent("No user defined, error in:", copy);
   }
   const int code = users.SetAdmEntry(line.substr(1));
-  if (code == 0) users.WriteRecord(currentUser_);
+  if (code == 0) Written(users.WriteRecord(currentUser_) == 0);
   Report(code, copy, {line.substr(1)});
 }
 
@@ -209,8 +222,10 @@ void Importer::WordsLine(const std::string& line, const std::string& copy) {
   const int command = FindBuiltinCommand(words.front());
   if (command >= 0) return Report(CommandLevelLine(command, words), copy, {line, ' '});
 
-  // A setting keeps the blanks inside its value (a counter form such as "[  0]").
-  const int result = files_.general().ApplySettingLine(copy);
+  // A setting keeps the blanks inside its value (a counter form such as "[  0]"). The
+  // settings are written once, at the end of the script.
+  GeneralList& general = files_.general();
+  const int result = ApplySetting(general.record(), copy, general.MainZone());
   const int code = result == 102 ? 102 : (result != 0 && result < 100 ? 1 : 0);
   LineShape shape{line, ' '};
   const int setting = FindSetting(words.front());
@@ -228,7 +243,7 @@ int Importer::CommandLevelLine(int position, const std::vector<std::string>& wor
   if (!ParseNumberField(words[1], 0, 255, clvl)) return 2;
   char flag = 0;
   if (!ParseLetterField(words[2], kCommandFlagLetters, flag)) return 3;
-  files_.commands().SetCommandLevel(position, static_cast<uint8_t>(clvl), flag);
+  Written(files_.commands().SetCommandLevel(position, static_cast<uint8_t>(clvl), flag) == 0);
   return 0;
 }
 
@@ -276,9 +291,13 @@ void Importer::Report(int code, const std::string& copy, const LineShape& shape)
   SayAndLog(copy, logLine);
 }
 
-int Importer::Finish() {
-  GeneralList& general = files_.general();
-  general.WriteRecord(0);
+bool Importer::WriteSettings() {
+  Written(files_.general().WriteRecord(0) == 0);
+  return !writeFailed_;
+}
+
+int Importer::Check() {
+  const GeneralList& general = files_.general();
   Say("\nChecking general cfg...\n");
   const std::string failure = GeneralCheckFailure(general.record());
   if (!failure.empty()) {
@@ -312,30 +331,78 @@ bool Importer::CheckAdministrators() {
 
 }  // namespace
 
+namespace {
+
+void SayAndLog(const ScriptOutput& out, const std::string& text) {
+  if (out.console) out.console("\n" + text + "\n");
+  if (out.log) out.log(text);
+}
+
+// Reads the script into new record files in the staging directory and commits them.
+int ImportStaged(ConfigFiles& files, TextReader& reader, const ScriptOutput& out) {
+  const std::string nodeDir(DirPart(files.general().dataPath()));
+  ImportStaging staging(nodeDir);
+  // CMDS.KTB is changed, not emptied: the import starts from a copy. A file that is not in
+  // use is never replaced.
+  const bool withCommands = files.commands().usable();
+  if (!staging.ok() || (withCommands && !staging.CopyIn(files.commands().dataPath()))) {
+    SayAndLog(out, "* Can't make " + std::string(kImportStagingName) + ": nothing imported !");
+    return kImportWriteFailed;
+  }
+  std::vector<StagedFile> renames;
+  bool written = false;
+  {
+    ConfigFiles staged(staging.dir());
+    // The settings in memory stay: those the script does not name keep their values.
+    staged.general().record() = files.general().record();
+    Importer importer(staged, out);
+    std::string raw;
+    while (reader.ReadLine(raw)) importer.Line(raw);
+    written = importer.WriteSettings();
+    const std::vector<RecordList*> news = staged.ImportedLists();
+    const std::vector<RecordList*> olds = files.ImportedLists();
+    for (size_t i = 0; i < news.size() && written; ++i) {
+      if (olds[i] == &files.commands() && !withCommands) continue;
+      // Every staged list has its whole index, so none is left behind by an old one.
+      written = news[i]->usable() && news[i]->RebuildIndex() && news[i]->WriteHeader();
+      renames.push_back({std::string(BaseName(news[i]->dataPath())), std::string(BaseName(olds[i]->dataPath()))});
+      renames.push_back({std::string(BaseName(news[i]->indexPath())), std::string(BaseName(olds[i]->indexPath()))});
+    }
+  }
+  if (!written || !staging.Commit(renames)) {
+    if (staging.committed()) {
+      SayAndLog(out, "* The new configuration is put in place by the next run !");
+    } else {
+      SayAndLog(out, "* Can't write the new configuration: nothing imported !");
+    }
+    files.Reopen();
+    return kImportWriteFailed;
+  }
+  files.Reopen();
+  return kImportOk;
+}
+
+}  // namespace
+
 int ImportConfiguration(ConfigFiles& files, std::string_view scriptPath,
                         const ScriptOutput& out) {
-  // The script is opened before anything is emptied: a missing or unreadable script must
-  // not leave the node without its configuration.
+  // The script is opened before anything else: a missing or unreadable script changes
+  // nothing.
   TextReader reader(scriptPath);
   if (!reader.ok()) {
     if (out.console) out.console("Can't open file !\n");
     if (out.log) out.log("Can't open file !");
     return kImportCannotOpen;
   }
-  RecordList* rebuilt[] = {&files.areas(), &files.users(),   &files.texts(),
-                           &files.macros(), &files.infoNet(), &files.general()};
-  for (RecordList* list : rebuilt) {
-    if (list->usable()) continue;
+  for (RecordList* list : files.ImportedLists()) {
+    if (list->usable() || list == &files.commands()) continue;
     if (out.console) out.console(list->StateMessage() + "\n");
     if (out.log) out.log(list->StateMessage());
     return kImportFilesNotTaken;
   }
-  for (RecordList* list : rebuilt) list->CreateEmpty();
-
-  Importer importer(files, out);
-  std::string raw;
-  while (reader.ReadLine(raw)) importer.Line(raw);
-  return importer.Finish();
+  const int imported = ImportStaged(files, reader, out);
+  if (imported != kImportOk) return imported;
+  return Importer(files, out).Check();
 }
 
 }  // namespace ktb

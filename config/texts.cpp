@@ -29,7 +29,8 @@ void TextRecord::Decode(const uint8_t* bytes) {
   flag = static_cast<char>(GetU8(bytes + kFlag));
 }
 
-TextList::TextList() : RecordListOf("TEXTS.KTB", kTextRecordSize) { Open(); }
+TextList::TextList(std::string_view dir)
+    : RecordListOf(ListFilePath(dir, "TEXTS.KTB"), kTextRecordSize) { Open(); }
 TextList::~TextList() = default;
 
 void TextList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

@@ -38,7 +38,8 @@ struct TextRecord {
 
 class TextList : public RecordListOf<TextRecord> {
  public:
-  TextList();
+  // The file in the directory (the current directory when empty).
+  explicit TextList(std::string_view dir = {});
   ~TextList() override;
 
   bool IsDeleted() const override { return rec_.flag == 'D'; }

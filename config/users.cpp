@@ -70,7 +70,8 @@ void UserRecord::Decode(const uint8_t* bytes) {
   }
 }
 
-UserList::UserList() : RecordListOf("USERS.KTB", kUserRecordSize) { Open(); }
+UserList::UserList(std::string_view dir)
+    : RecordListOf(ListFilePath(dir, "USERS.KTB"), kUserRecordSize) { Open(); }
 UserList::~UserList() = default;
 
 void UserList::MakeLookups(std::string& lookup1, std::string& lookup2) const {

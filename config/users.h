@@ -80,7 +80,8 @@ struct UserRecord {
 
 class UserList : public RecordListOf<UserRecord> {
  public:
-  UserList();
+  // The file in the directory (the current directory when empty).
+  explicit UserList(std::string_view dir = {});
   ~UserList() override;
 
   bool IsDeleted() const override { return rec_.flag == 'D'; }

@@ -172,8 +172,6 @@ void Import(Router& r, const DirEntry& ticEntry, const std::string& ticPath, con
   } else if (!replaces.empty()) {
     DeleteReplacedFiles(a.area.path, replaces, placedName, r.settings.fileAreas);
   }
-  if (a.area.noDupe != 'I' && AddDupe(r.settings.programDir, tag, a.fileName, a.crc) != 0)
-    LogLine(" ! Error opening dupe file !");
   // The inbound file is its own target when the directory is FilesIn: it stays.
   std::vector<std::string>& done = r.deleteList;
   if (copied != kCopySameFile && std::find(done.begin(), done.end(), a.source) == done.end())
@@ -182,6 +180,11 @@ void Import(Router& r, const DirEntry& ticEntry, const std::string& ticPath, con
   const int described = SetDescription(placed, DescriptionOf(r), kOpQuiet, r.settings.fileAreas, nullptr);
   if (described < 0)
     LogLine("FileRouter warning: Describe -> " + FileOpMessage(described, r.settings.fileAreas.listName));
+  // Recorded as seen only once the file is in place and described, just before its TIC
+  // goes: a run killed earlier leaves the TIC to be imported again, not rejected as a dupe
+  // of a file that never got its description.
+  if (a.area.noDupe != 'I' && AddDupe(r.settings.programDir, tag, a.fileName, a.crc) != 0)
+    LogLine(" ! Error opening dupe file !");
   RemoveFile(ticPath);
   if (!heldBack) AddAnnouncements(r.config, placedName, tag, a.area.group);
   ForwardFile(r.config, r.mail, r.tic, placed, tag);

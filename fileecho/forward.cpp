@@ -11,6 +11,7 @@
 #include "outbound/run_mail.h"
 #include "platform/ascii.h"
 #include "platform/file.h"
+#include "platform/new_file.h"
 #include "platform/path.h"
 #include "log/log.h"
 
@@ -115,21 +116,21 @@ void ForwardFile(ConfigFiles& config, RunMail& mail, TicFile& tic, std::string_v
 std::string WriteOutgoingTic(const TicFile& tic, bool tinySeenBy, std::string_view directory,
                              std::string_view mainAddressText) {
   if (directory.empty()) return {};
-  const std::string dir = ToSlashes(directory);
+  const std::optional<std::string> found = ResolveExisting(ToSlashes(directory));
+  if (!found) return {};
+  const std::string& dir = *found;
   const std::string bytes = RenderTic(tic, tinySeenBy);
+  // Written whole before it gets its name: a mailer or a purge never sees half a TIC, and
+  // a run killed before the name leaves nothing visible.
+  NewFile f = NewFile::Create(dir);
+  if (!f.ok() || !f.Write(bytes)) return {};
   for (int i = 0; i < kTicNameTries; ++i) {
-    // Created new only (a name taken in any letter case counts): a TIC still waiting to be
+    // A new name only (one taken in any letter case counts): a TIC still waiting to be
     // sent is never overwritten, whatever the counter of this run starts from.
-    const std::string path = JoinPath(dir, NewTicName(mainAddressText, tic.defaultZone));
-    File f = File::Open(path, OpenMode::kCreateNew);
-    if (!f) {
-      if (f.error() == EEXIST) continue;
-      return {};
-    }
-    if (f.Write(bytes)) return f.path();
-    f.Close();
-    RemoveFile(path);
-    return {};
+    const std::string name = NewTicName(mainAddressText, tic.defaultZone);
+    if (ResolveExisting(JoinPath(dir, name))) continue;
+    if (f.Publish(name)) return JoinPath(dir, name);
+    if (errno != EEXIST) return {};
   }
   return {};
 }

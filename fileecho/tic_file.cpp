@@ -71,6 +71,8 @@ void AddSeenByWords(TicFile& tic, std::string_view value, address& previous) {
     // A word that is no address is passed over and leaves the previous address as it was.
     if (!ParseRelativeAddress(parsed, value.substr(start, std::min(pos - start, kTicSeenByWordMax))))
       continue;
+    // Nor does a node number before the first address with a net: it is relative to nothing.
+    if (parsed.net == 0) continue;
     if (AddressListAdd(tic.seenBy, parsed) != 0) previous = parsed;
   }
 }

@@ -27,6 +27,7 @@
 #include "msgbase/base_format.h"
 #include "msgbase/base_lock.h"
 #include "msgbase/text_reader.h"
+#include "msgbase/undo_log.h"
 #include "platform/ascii.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
@@ -223,9 +224,14 @@ class HudsonFileSet {
   // What Lock reads, for a read that goes on without the lock.
   void Reload();
 
+  // A change of the files: every write until EndChange is kept, and a change that fails
+  // (ok false) is taken back whole, the set reading its counters and index again.
+  void BeginChange();
+  bool EndChange(bool ok);
+
   // Counters after an append or a delete of a message of the board (written at once).
-  void CountAppended(uint16_t number, int board);
-  void CountDeleted(int board);
+  bool CountAppended(uint16_t number, int board);
+  bool CountDeleted(int board);
 
   const std::vector<HudsonIndexEntry>& index() const { return index_; }
   // Changes whenever the index changed (on disk or through this set).
@@ -238,15 +244,14 @@ class HudsonFileSet {
   bool ReadHeader(uint32_t record, HudsonHeader& h) const;
   bool WriteHeader(uint32_t record, const HudsonHeader& h);
   bool WriteAttributes(uint32_t record, uint16_t attributes);
-  void WriteToIndex(uint32_t record, std::string_view to);
+  bool WriteToIndex(uint32_t record, std::string_view to);
   bool WriteText(uint64_t startBlock, std::string_view blocks);
   void ReadText(uint32_t startBlock, uint32_t blockCount, MessageTextReader& reader) const;
-  // Puts the record on the export list of the kind (netmail or echomail).
-  void ListForExport(uint8_t kind, uint32_t record);
+  // Puts the record on the export list of the kind (netmail or echomail): without it the
+  // tosser never sends the message.
+  bool ListForExport(uint8_t kind, uint32_t record);
 
   std::optional<uint64_t> Size(FileId id) const { return files_[id].Size(); }
-  // Takes back what a failed append added at the end of a file.
-  void CutBack(FileId id, uint64_t size);
 
   // Makes every change since the last sync durable; false when a file could not be synced.
   bool Sync();
@@ -278,6 +283,7 @@ class HudsonFileSet {
   FileStamp indexStamp_;
   bool indexLoaded_ = false;
   uint64_t generation_ = 0;
+  std::optional<UndoLog> undo_;  // the change being made
 };
 
 // The sets open in this process, by directory.
@@ -407,8 +413,22 @@ void HudsonFileSet::NoteIndexWrite() {
 
 bool HudsonFileSet::WriteAt(FileId id, uint64_t offset, const void* bytes, size_t n) {
   if (!files_[id].ok()) return false;
+  if (undo_ && !undo_->Keep(files_[id], offset, n)) return false;
   changed_[id] = true;
   return files_[id].WriteAt(offset, bytes, n);
+}
+
+void HudsonFileSet::BeginChange() { undo_.emplace(); }
+
+bool HudsonFileSet::EndChange(bool ok) {
+  if (!undo_) return ok;
+  if (!ok) {
+    undo_->Rollback();
+    indexLoaded_ = false;
+    Reload();
+  }
+  undo_.reset();
+  return ok;
 }
 
 bool HudsonFileSet::WriteCounters(int board) {
@@ -419,20 +439,24 @@ bool HudsonFileSet::WriteCounters(int board) {
   return WriteAt(kInfo, 0, raw, kInfoBoardCountOffset) && WriteAt(kInfo, at, raw + at, 2);
 }
 
-void HudsonFileSet::CountAppended(uint16_t number, int board) {
+bool HudsonFileSet::CountAppended(uint16_t number, int board) {
   info_.high = std::max(info_.high, number);
   if (info_.low == 0) info_.low = number;
   if (info_.active < 0xFFFF) ++info_.active;
   uint16_t& count = info_.boardCount[board - 1];
   if (count < 0xFFFF) ++count;
-  if (!WriteCounters(board)) LogLine("  !!! Error writing " + PathOf(kHudsonInfoName));
+  if (WriteCounters(board)) return true;
+  LogLine("  !!! Error writing " + PathOf(kHudsonInfoName));
+  return false;
 }
 
-void HudsonFileSet::CountDeleted(int board) {
+bool HudsonFileSet::CountDeleted(int board) {
   if (info_.active > 0) --info_.active;
   uint16_t& count = info_.boardCount[board - 1];
   if (count > 0) --count;
-  if (!WriteCounters(board)) LogLine("  !!! Error writing " + PathOf(kHudsonInfoName));
+  if (WriteCounters(board)) return true;
+  LogLine("  !!! Error writing " + PathOf(kHudsonInfoName));
+  return false;
 }
 
 bool HudsonFileSet::WriteIndexEntry(uint32_t record, HudsonIndexEntry e) {
@@ -475,10 +499,11 @@ bool HudsonFileSet::WriteAttributes(uint32_t record, uint16_t attributes) {
   return WriteAt(kHeader, uint64_t{record} * kHdrSize + kHdrMsgAttrOffset, raw, sizeof raw);
 }
 
-void HudsonFileSet::WriteToIndex(uint32_t record, std::string_view to) {
+bool HudsonFileSet::WriteToIndex(uint32_t record, std::string_view to) {
+  if (!files_[kToIndex].ok()) return true;  // the base works without it
   uint8_t raw[kToIndexEntrySize];
   PutPascalText(raw, kToIndexChars, to);
-  WriteAt(kToIndex, uint64_t{record} * kToIndexEntrySize, raw, sizeof raw);
+  return WriteAt(kToIndex, uint64_t{record} * kToIndexEntrySize, raw, sizeof raw);
 }
 
 bool HudsonFileSet::WriteText(uint64_t startBlock, std::string_view blocks) {
@@ -501,8 +526,8 @@ void HudsonFileSet::ReadText(uint32_t startBlock, uint32_t blockCount, MessageTe
   }
 }
 
-void HudsonFileSet::ListForExport(uint8_t kind, uint32_t record) {
-  if (kind != kKindNet && kind != kKindEcho) return;
+bool HudsonFileSet::ListForExport(uint8_t kind, uint32_t record) {
+  if (kind != kKindNet && kind != kKindEcho) return true;
   File& pending = exportLists_[kind == kKindNet ? 0 : 1];
   // Opened for each entry (the tosser empties or removes the list after its export), so
   // an entry written before and not synced yet is synced now.
@@ -511,12 +536,8 @@ void HudsonFileSet::ListForExport(uint8_t kind, uint32_t record) {
                        OpenMode::kAppend);
   uint8_t raw[kExportEntrySize];
   PutU16(raw, static_cast<uint16_t>(record));
-  if (pending.ok() && !pending.Write(raw, sizeof raw)) pending.Close();
-}
-
-void HudsonFileSet::CutBack(FileId id, uint64_t size) {
-  const std::optional<uint64_t> now = files_[id].Size();
-  if (now && *now > size) files_[id].Truncate(size);
+  // A failed entry is taken back by the change's undo log (the list stays open for it).
+  return pending.ok() && (!undo_ || undo_->Keep(pending, 0, 0)) && pending.Write(raw, sizeof raw);
 }
 
 bool HudsonFileSet::Sync() {
@@ -755,17 +776,15 @@ bool HudsonFormat::Append(Message& m) {
 
   const auto r = static_cast<uint32_t>(record);
   const HudsonHeader h = HeaderFor(m, number, startBlock, blockCount, HudsonFromAttributes(m.attributes, s_.kind));
-  // Text and header first, the index entry that makes the message visible last.
-  if (!set_->WriteText(startBlock, EncodeHudsonText(m.text)) || !set_->WriteHeader(r, h) ||
-      !set_->WriteIndexEntry(r, {static_cast<uint16_t>(number), static_cast<uint8_t>(s_.board)})) {
-    set_->CutBack(Id::kText, *textSize);
-    set_->CutBack(Id::kHeader, *headerSize);
-    set_->CutBack(Id::kIndex, *indexSize);
-    return false;
-  }
-  set_->WriteToIndex(r, h.to);
-  set_->CountAppended(static_cast<uint16_t>(number), s_.board);
-  set_->ListForExport(s_.kind, r);
+  // Text and header first, the index entry that makes the message visible next, then what
+  // other programs keep about it; a step that fails takes every one back.
+  set_->BeginChange();
+  const bool written =
+      set_->WriteText(startBlock, EncodeHudsonText(m.text)) && set_->WriteHeader(r, h) &&
+      set_->WriteIndexEntry(r, {static_cast<uint16_t>(number), static_cast<uint8_t>(s_.board)}) &&
+      set_->WriteToIndex(r, h.to) && set_->CountAppended(static_cast<uint16_t>(number), s_.board) &&
+      set_->ListForExport(s_.kind, r);
+  if (!set_->EndChange(written)) return false;
   AddEntry(number);
   records_.push_back(r);
   generation_ = set_->generation();
@@ -787,10 +806,9 @@ bool HudsonFormat::Rewrite(Message& m) {
   }
   const HudsonHeader h = HeaderFor(m, s_.numbers[s_.current - 1], startBlock, blockCount,
                                    KeepStoredBits(stored.attributes, m.attributes, s_.kind));
-  if (!set_->WriteText(startBlock, EncodeHudsonText(m.text)) || !set_->WriteHeader(record, h)) return false;
-  set_->WriteToIndex(record, h.to);
-  set_->ListForExport(s_.kind, record);
-  return true;
+  set_->BeginChange();
+  return set_->EndChange(set_->WriteText(startBlock, EncodeHudsonText(m.text)) && set_->WriteHeader(record, h) &&
+                         set_->WriteToIndex(record, h.to) && set_->ListForExport(s_.kind, record));
 }
 
 bool HudsonFormat::Delete() {
@@ -799,9 +817,10 @@ bool HudsonFormat::Delete() {
   if (!set_->ReadHeader(record, stored)) return false;
   // Deleted by another program meanwhile: it has counted the deletion already.
   const bool live = (stored.attributes & kHudsonDeleted) == 0;
-  if (live && !set_->WriteAttributes(record, stored.attributes | kHudsonDeleted)) return false;
-  set_->MarkIndexDeleted(record);
-  if (live) set_->CountDeleted(s_.board);
+  set_->BeginChange();
+  const bool done = (!live || set_->WriteAttributes(record, stored.attributes | kHudsonDeleted)) &&
+                    set_->MarkIndexDeleted(record) && (!live || set_->CountDeleted(s_.board));
+  if (!set_->EndChange(done)) return false;
   generation_ = set_->generation();
   return true;
 }
@@ -811,7 +830,8 @@ bool HudsonFormat::SetAttributes(uint32_t index, uint16_t attributes, uint16_t /
   const uint32_t record = RecordOf(index);
   HudsonHeader stored;
   if (!set_->ReadHeader(record, stored)) return false;
-  return set_->WriteAttributes(record, KeepStoredBits(stored.attributes, attributes, s_.kind));
+  set_->BeginChange();
+  return set_->EndChange(set_->WriteAttributes(record, KeepStoredBits(stored.attributes, attributes, s_.kind)));
 }
 
 }  // namespace

@@ -399,9 +399,10 @@ class JamFormat final : public BaseFormat {
   bool WriteIndex(uint32_t number, const Message& m, uint32_t headerOffset);
   bool WriteHeaderWord(uint32_t headerOffset, size_t field, uint32_t value);
   // The base header after a change: the counter grows by one (and becomes the stamp),
-  // the active count by activeChange (never below 0). The change itself is made by then:
-  // a counter that cannot be written only leaves other programs to find it later.
-  void NoteChange(int activeChange);
+  // the active count by activeChange (never below 0). False, with the base header as it
+  // was, when it cannot be written: the caller undoes its change (other programs would
+  // not see it, or count it wrong).
+  bool NoteChange(int activeChange);
 
   File header_, text_, index_;
   std::string stem_;          // the base path as found, without extension
@@ -729,17 +730,23 @@ bool JamFormat::WriteHeaderWord(uint32_t headerOffset, size_t field, uint32_t va
   return header_.WriteAt(uint64_t{headerOffset} + field, raw, sizeof raw);
 }
 
-void JamFormat::NoteChange(int activeChange) {
+bool JamFormat::NoteChange(int activeChange) {
+  uint8_t old[8];
+  if (!header_.ReadAt(kJamInfoModCounterOffset, old, sizeof old)) return false;
   uint8_t raw[8];
-  if (!header_.ReadAt(kJamInfoModCounterOffset, raw, sizeof raw)) return;
-  const uint32_t counter = GetU32(raw) + 1;
-  uint32_t active = GetU32(raw + 4);
+  const uint32_t counter = GetU32(old) + 1;
+  uint32_t active = GetU32(old + 4);
   if (activeChange > 0) ++active;
   if (activeChange < 0 && active > 0) --active;
   PutU32(raw, counter);
   PutU32(raw + 4, active);
   headerChanged_ = true;
-  if (header_.WriteAt(kJamInfoModCounterOffset, raw, sizeof raw)) s_.changeStamp = counter;
+  if (!header_.WriteAt(kJamInfoModCounterOffset, raw, sizeof raw)) {
+    header_.WriteAt(kJamInfoModCounterOffset, old, sizeof old);  // a write cut short
+    return false;
+  }
+  s_.changeStamp = counter;
+  return true;
 }
 
 bool JamFormat::Append(Message& m) {
@@ -747,16 +754,21 @@ bool JamFormat::Append(Message& m) {
   // Numbers only grow; a base whose index ran back behind the list is not written to.
   if (number == 0 || number < baseNumber_ || (!s_.numbers.empty() && number <= s_.numbers.back()))
     return false;
+  const std::optional<uint64_t> indexSize = index_.Size();
+  const std::optional<uint64_t> headerSize = header_.Size();
+  const std::optional<uint64_t> textSize = text_.Size();
+  if (!indexSize || !headerSize || !textSize) return false;
   uint32_t offset = 0;
   if (!WriteMessage(m, number, offset)) return false;
-  if (!WriteIndex(number, m, offset)) {
-    WriteHeaderWord(offset, kJamHdrAttributeOffset,
-                    JamFromAttributes(m.attributes, m.extFlags, s_.kind) | kJamDeleted);
+  if (!WriteIndex(number, m, offset) || !NoteChange(+1)) {
+    // Nothing of the message stays: the three files end where they ended.
+    index_.Truncate(*indexSize);
+    header_.Truncate(*headerSize);
+    text_.Truncate(*textSize);
     return false;
   }
   AddEntry(number);
   offsets_.push_back(offset);
-  NoteChange(+1);
   return true;
 }
 
@@ -778,8 +790,8 @@ bool JamFormat::Rewrite(Message& m) {
   // rebuilds an index from the headers brings it back.
   WriteHeaderWord(oldOffset, kJamHdrAttributeOffset, old.attribute | kJamDeleted);
   WriteHeaderWord(oldOffset, kJamHdrTextLengthOffset, 0);
-  NoteChange(0);
-  return true;
+  // Without the counter other programs would not see the change: reported as a failure.
+  return NoteChange(0);
 }
 
 bool JamFormat::Delete() {
@@ -787,7 +799,11 @@ bool JamFormat::Delete() {
   JamHeader h;
   if (!ReadHeaderAt(offset, h)) return false;
   if (!WriteHeaderWord(offset, kJamHdrAttributeOffset, h.attribute | kJamDeleted)) return false;
-  NoteChange(-1);
+  if (!NoteChange(-1)) {
+    // The active count would no longer match: the message stays.
+    WriteHeaderWord(offset, kJamHdrAttributeOffset, h.attribute);
+    return false;
+  }
   return true;
 }
 
@@ -799,7 +815,10 @@ bool JamFormat::SetAttributes(uint32_t index, uint16_t attributes, uint16_t extF
   const uint32_t attribute =
       (h.attribute & ~mapped) | (JamFromAttributes(attributes, extFlags, s_.kind) & mapped);
   if (!WriteHeaderWord(offset, kJamHdrAttributeOffset, attribute)) return false;
-  NoteChange(0);
+  if (!NoteChange(0)) {
+    WriteHeaderWord(offset, kJamHdrAttributeOffset, h.attribute);
+    return false;
+  }
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include "msgbase/kludges.h"
 #include "msgbase/msg_fido.h"
 #include "msgbase/text_reader.h"
+#include "msgbase/undo_log.h"
 #include "platform/ascii.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
@@ -369,6 +370,13 @@ class SquishFormat final : public BaseFormat {
   bool ReadWholeIndex(std::string& out) const;
   bool RemoveIndexRecord(uint32_t position);
 
+  // Writes (and truncations) of the operations: kept in the undo log while one is open.
+  bool Put(File& f, uint64_t offset, const void* bytes, size_t n);
+  bool Cut(File& f, uint64_t size);
+  // Runs an operation's work; when it fails, whatever it wrote is taken back.
+  template <typename Work>
+  bool Undoable(Work work);
+
   // The operations' work.
   bool AppendFrame(Message& m);
   bool RewriteFrame(Message& m);
@@ -385,6 +393,7 @@ class SquishFormat final : public BaseFormat {
   std::vector<uint32_t> positions_;  // index record position of each listed message
   std::optional<BaseStamp> stamp_;
   bool lockHeld_ = false;
+  UndoLog* undo_ = nullptr;  // the open operation's log
 };
 
 // ---------------------------------------------------------------------------- files
@@ -540,7 +549,7 @@ bool SquishFormat::ReadSize(BaseImage& b) const {
 
 bool SquishFormat::WriteHeader(BaseImage& b) {
   EncodeSquishBaseHeader(b.h, b.raw.data());
-  return data_.WriteAt(0, b.raw.data(), b.raw.size());
+  return Put(data_, 0, b.raw.data(), b.raw.size());
 }
 
 std::optional<SquishFrameHeader> SquishFormat::FrameAt(const BaseImage& b, uint32_t offset) const {
@@ -563,7 +572,7 @@ std::optional<SquishFrameHeader> SquishFormat::MessageFrameAt(const BaseImage& b
 bool SquishFormat::WriteLink(uint32_t frame, size_t field, uint32_t value) {
   uint8_t raw[4];
   PutU32(raw, value);
-  return data_.WriteAt(uint64_t{frame} + field, raw, sizeof raw);
+  return Put(data_, uint64_t{frame} + field, raw, sizeof raw);
 }
 
 // The next link of a frame, or the chain's first-frame field when frame is 0.
@@ -616,7 +625,7 @@ bool SquishFormat::AddToFreeChain(BaseImage& b, uint32_t offset, SquishFrameHead
   f.controlLength = 0;
   uint8_t raw[kSqFrameHeaderSize];
   EncodeSquishFrameHeader(f, raw);
-  bool ok = data_.WriteAt(offset, raw, sizeof raw);
+  bool ok = Put(data_, offset, raw, sizeof raw);
   SetNextOf(b, Chain::kFree, b.h.lastFree, offset, ok);
   b.h.lastFree = offset;
   return ok;
@@ -677,7 +686,7 @@ std::optional<uint32_t> SquishFormat::StoreFrame(BaseImage& b, const Message& m,
   EncodeSquishFrameHeader(f, raw);
   EncodeSquishXmsg(XmsgOf(m, keptAttributeBits), raw + kSqFrameHeaderSize);
   bytes += body.bytes;
-  if (!data_.WriteAt(at->offset, bytes.data(), bytes.size())) return std::nullopt;
+  if (!Put(data_, at->offset, bytes.data(), bytes.size())) return std::nullopt;
   b.size = std::max<uint64_t>(b.size, uint64_t{at->offset} + kSqFrameHeaderSize + f.frameLength);
   b.h.end = static_cast<uint32_t>(b.size);
   return at->offset;
@@ -731,7 +740,7 @@ std::optional<SquishIndexRecord> SquishFormat::RecordAt(uint32_t position) const
 bool SquishFormat::WriteRecord(uint32_t position, const SquishIndexRecord& r) {
   uint8_t raw[kSqIndexRecordSize];
   EncodeSquishIndexRecord(r, raw);
-  return index_.WriteAt(uint64_t{position} * kSqIndexRecordSize, raw, sizeof raw);
+  return Put(index_, uint64_t{position} * kSqIndexRecordSize, raw, sizeof raw);
 }
 
 // The index record of a listed message, when it still names that message.
@@ -804,8 +813,8 @@ bool SquishFormat::RemoveIndexRecord(uint32_t position) {
     kept.append(at, kSqIndexRecordSize);
   }
   const size_t from = firstChange * kSqIndexRecordSize;
-  if (from < kept.size() && !index_.WriteAt(from, kept.data() + from, kept.size() - from)) return false;
-  if (!index_.Truncate(kept.size())) return false;
+  if (from < kept.size() && !Put(index_, from, kept.data() + from, kept.size() - from)) return false;
+  if (!Cut(index_, kept.size())) return false;
   for (uint32_t& p : positions_) p = p < records && moved[p] != kDropped ? moved[p] : 0;
   return true;
 }
@@ -908,16 +917,45 @@ bool SquishFormat::RewriteFrame(Message& m) {
   return WriteHeader(b) && ok && Commit();
 }
 
-bool SquishFormat::Append(Message& m) { return Changed(AppendFrame(m)); }
-bool SquishFormat::Rewrite(Message& m) { return Changed(RewriteFrame(m)); }
+bool SquishFormat::Put(File& f, uint64_t offset, const void* bytes, size_t n) {
+  if (undo_ != nullptr && !undo_->Keep(f, offset, n)) return false;
+  return f.WriteAt(offset, bytes, n);
+}
+
+bool SquishFormat::Cut(File& f, uint64_t size) {
+  if (undo_ != nullptr && !undo_->KeepTail(f, size)) return false;
+  return f.Truncate(size);
+}
+
+// A change is several writes (frame, links, index record, header): one that fails halfway
+// would leave a chain and an index that disagree, which other programs and this one
+// then refuse to append to.
+template <typename Work>
+bool SquishFormat::Undoable(Work work) {
+  UndoLog log;
+  undo_ = &log;
+  const bool ok = work();
+  undo_ = nullptr;
+  if (!ok) log.Rollback();
+  return Changed(ok);
+}
+
+bool SquishFormat::Append(Message& m) {
+  return Undoable([&] { return AppendFrame(m); });
+}
+bool SquishFormat::Rewrite(Message& m) {
+  return Undoable([&] { return RewriteFrame(m); });
+}
 // Extended flags have no place in the Squish header.
 bool SquishFormat::SetAttributes(uint32_t index, uint16_t attributes, uint16_t /*extFlags*/) {
-  return Changed(WriteAttributes(index, attributes));
+  return Undoable([&] { return WriteAttributes(index, attributes); });
 }
 
 bool SquishFormat::Delete() {
-  BaseImage b;
-  return Changed(ReadBase(b) && RemoveMessage(b, s_.current));
+  return Undoable([&] {
+    BaseImage b;
+    return ReadBase(b) && RemoveMessage(b, s_.current);
+  });
 }
 
 bool SquishFormat::WriteAttributes(uint32_t index, uint16_t attributes) {
@@ -930,7 +968,7 @@ bool SquishFormat::WriteAttributes(uint32_t index, uint16_t attributes) {
   if (!data_.ReadAt(at, raw, sizeof raw)) return false;
   // The upper 16 bits belong to other programs (scanned, seen, locked ...) and stay.
   PutU32(raw, (GetU32(raw) & 0xFFFF0000u) | attributes);
-  bool ok = data_.WriteAt(at, raw, sizeof raw);
+  bool ok = Put(data_, at, raw, sizeof raw);
   const uint32_t hash = WithReceivedMark(r->hash, attributes);
   if (ok && hash != r->hash) {
     r->hash = hash;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/dostime.h"
+#include "platform/io_faults.h"
 #include "platform/path.h"
 
 namespace ktb {
@@ -89,6 +90,30 @@ File CreateTempBeside(const std::string& target, unsigned mode_bits, std::string
   }
   tempPath.clear();
   return File();
+}
+
+// How many of the n bytes of a write may be stored; false when the write must then fail
+// (a fault the tests inject: nothing, or the first half, is stored).
+bool WriteAllowed(std::string_view path, size_t n, size_t& allowed) {
+  switch (IoStepFault(IoStep::kWrite, path)) {
+    case IoFault::kNone:
+      allowed = n;
+      return true;
+    case IoFault::kTear:
+      allowed = n / 2;
+      return false;
+    case IoFault::kFail:
+      break;
+  }
+  allowed = 0;
+  return false;
+}
+
+// An injected fault of a step that changes nothing when it fails (fsync, rename).
+bool StepFails(IoStep step, std::string_view path) {
+  if (IoStepFault(step, path) == IoFault::kNone) return false;
+  errno = EIO;
+  return true;
 }
 
 void SyncDirectoryOf(const std::string& path) {
@@ -191,9 +216,13 @@ bool File::ReadAt(uint64_t offset, void* buf, size_t n) const {
 
 bool File::WriteAt(uint64_t offset, const void* buf, size_t n) {
   const auto* p = static_cast<const char*>(buf);
-  return TransferAll(fd_, n, [&](size_t done) {
-    return ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
-  }) == static_cast<ssize_t>(n);
+  size_t allowed = n;
+  const bool whole = WriteAllowed(path_, n, allowed);
+  const bool stored = TransferAll(fd_, allowed, [&](size_t done) {
+    return ::pwrite(fd_, p + done, allowed - done, static_cast<off_t>(offset + done));
+  }) == static_cast<ssize_t>(allowed);
+  if (stored && !whole) errno = EIO;
+  return stored && whole;
 }
 
 ssize_t File::Read(void* buf, size_t n) {
@@ -203,8 +232,13 @@ ssize_t File::Read(void* buf, size_t n) {
 
 bool File::Write(const void* buf, size_t n) {
   const auto* p = static_cast<const char*>(buf);
-  return TransferAll(fd_, n, [&](size_t done) { return ::write(fd_, p + done, n - done); }) ==
-         static_cast<ssize_t>(n);
+  size_t allowed = n;
+  const bool whole = WriteAllowed(path_, n, allowed);
+  const bool stored =
+      TransferAll(fd_, allowed, [&](size_t done) { return ::write(fd_, p + done, allowed - done); }) ==
+      static_cast<ssize_t>(allowed);
+  if (stored && !whole) errno = EIO;
+  return stored && whole;
 }
 
 bool File::Seek(uint64_t offset) {
@@ -229,7 +263,7 @@ std::optional<FileStatus> File::Status() const {
 }
 
 bool File::Truncate(uint64_t size) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || StepFails(IoStep::kWrite, path_)) return false;
   int r;
   do {
     r = ::ftruncate(fd_, static_cast<off_t>(size));
@@ -237,7 +271,7 @@ bool File::Truncate(uint64_t size) {
   return r == 0;
 }
 
-bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool File::Sync() { return fd_ >= 0 && !StepFails(IoStep::kSync, path_) && ::fsync(fd_) == 0; }
 
 void File::Close() {
   if (fd_ >= 0) {
@@ -290,7 +324,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned m
   if (ok && exists) ok = ::fchmod(f.fd(), st.st_mode & 07777) == 0;
   ok = ok && f.Sync();
   f.Close();
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (ok) ok = !StepFails(IoStep::kRename, target) && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     const int saved = errno;
     ::unlink(temp.c_str());
@@ -314,6 +348,7 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
 }
 
 bool RenameNoReplaceExact(const std::string& src, const std::string& dst) {
+  if (StepFails(IoStep::kRename, dst)) return false;
   if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
   // The file system has no no-replace rename: a hard link fails when the target exists.
@@ -348,7 +383,7 @@ bool RenameReplace(std::string_view from, std::string_view to) {
   std::optional<std::string> src = ResolveExisting(from);
   if (!src) return false;
   const std::string dst = ResolveForCreate(to);
-  if (::rename(src->c_str(), dst.c_str()) != 0) return false;
+  if (StepFails(IoStep::kRename, dst) || ::rename(src->c_str(), dst.c_str()) != 0) return false;
   SyncDirectoryOf(dst);
   return true;
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/io_faults.h"
+
 namespace ktb {
 namespace {
 
@@ -60,6 +62,11 @@ CopyDataResult CopyThroughBuffer(int in, int out) {
 }  // namespace
 
 CopyDataResult CopyFileData(const File& inFile, File& outFile) {
+  // An injected fault fails the copy before it stores anything.
+  if (IoStepFault(IoStep::kWrite, outFile.path()) != IoFault::kNone) {
+    errno = EIO;
+    return CopyDataResult::kWriteError;
+  }
   const int in = inFile.fd();
   const int out = outFile.fd();
   ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: its failure changes nothing

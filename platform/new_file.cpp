@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/io_faults.h"
 #include "platform/path.h"
 
 namespace ktb {
@@ -54,6 +55,10 @@ bool NewFile::Publish(std::string_view name) {
     // An unnamed file gets its name through its descriptor; the link fails when the name
     // exists, so nothing is ever replaced.
     const std::string self = "/proc/self/fd/" + std::to_string(file_.fd());
+    if (IoStepFault(IoStep::kRename, target) != IoFault::kNone) {
+      errno = EIO;
+      return false;
+    }
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
   }
   published_ = true;

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the real-peer tests need, when it is missing.
 # Debian packages only; `apt-get update` runs first when anything is missing.
+#   bash scripts/setup.sh        the build and the tests
+#   bash scripts/setup.sh fuzz   also clang with its libFuzzer runtime (scripts/fuzz.sh)
 set -euo pipefail
 
 required=(g++ cmake make zlib1g-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev)
+if [ "${1:-}" = fuzz ]; then
+  required+=(clang libclang-rt-dev)
+fi
 # Real peers that the interop tests drive, tmux (the terminal the ktbsetup tests run in) and
 # man (the installed manual pages are rendered); those tests skip with a message when absent.
 optional=(crashmail binkd iproute2 util-linux tmux man-db)

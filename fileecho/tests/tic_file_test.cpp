@@ -102,6 +102,9 @@ TEST(ReadTic, SeenBysAreRelativeAcrossLinesAndKeptInAddressOrder) {
                                  "2:334/5"}));
   // Without a zone, an address takes the default zone.
   EXPECT_EQ(SeenBys(Parsed({"Seenby 332/100"})), (Lines{"2:332/100"}));
+  // A word that is no address before the first full one adds nothing (it once added an
+  // address without a net, written back as an empty "Seenby" line).
+  EXPECT_EQ(SeenBys(Parsed({"Seenby - x 7 .1 -:332/200 2:332/201"})), (Lines{"2:332/201"}));
 }
 
 TEST(ReadTic, UnknownKeywordsAreKeptWholeAndInOrder) {

@@ -45,8 +45,14 @@ void MakeParentOf(const std::string& path) {
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
-  std::string tmpl = (fs::temp_directory_path() / "ktb-test-XXXXXX").string();
+ScratchDir::ScratchDir() : ScratchDir(Where::kTemporary) {}
+
+ScratchDir::ScratchDir(Where where) {
+  fs::path parent = fs::temp_directory_path();
+  std::error_code ec;
+  if (where == Where::kMemory && fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+    parent = "/dev/shm";
+  std::string tmpl = (parent / "ktb-test-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + tmpl);
   path_ = tmpl;
 }

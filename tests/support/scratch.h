@@ -20,7 +20,11 @@ namespace ktb::testing {
 // everything in it at the end, read-only sub-directories included.
 class ScratchDir {
  public:
+  // kMemory: in /dev/shm when the system has it, for tests that write and sync files by the
+  // thousand (the fault sweeps); the temporary directory otherwise.
+  enum class Where { kTemporary, kMemory };
   ScratchDir();  // throws std::runtime_error when no directory can be made
+  explicit ScratchDir(Where where);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

@@ -11,11 +11,14 @@ struct NetmailRun;
 std::shared_ptr<std::unique_ptr<NetmailRun>> AddNetmailActivities(RunActivities& activities);
 // run/fileecho_activities.cpp: the old-TIC purge and the FileRouter.
 void AddFileEchoActivities(RunActivities& activities);
+// run/infonet_activities.cpp: the InfoNet areas, answered through the netmail robot.
+void AddInfoNetActivities(RunActivities& activities, std::shared_ptr<std::unique_ptr<NetmailRun>> netmail);
 
 RunActivities BuiltActivities() {
   RunActivities activities;
-  AddNetmailActivities(activities);
+  auto netmail = AddNetmailActivities(activities);
   AddFileEchoActivities(activities);
+  AddInfoNetActivities(activities, netmail);
   return activities;
 }
 

@@ -30,7 +30,7 @@ namespace {
 BaseLocation LocationOf(const InfoNetArea& area) {
   BaseLocation where;
   where.letter = area.base;
-  const char letter = ToUpperAscii(std::string(1, area.base)).front();
+  const char letter = AsciiUpper(area.base);
   where.path = letter == 'S' || letter == 'J' ? StripTrailingSeparators(ToSlashes(area.path))
                                               : WithTrailingSeparator(ToSlashes(area.path));
   where.board = area.board;

@@ -1,7 +1,7 @@
 // InfoNet answering one SEARCH request with a file-name search over 100 areas of 10,000
 // description entries each, against `grep -ci` over the same FILES.BBS files in the same
 // run (counter "ratio": InfoNet's time over grep's). One file per area matches, so the
-// answer is one report of 100 hits. The request is written afresh (without RCV) before
+// answer is a report of 100 hits, in several parts. The request is written afresh (without RCV) before
 // every repetition; the netmail directory is emptied.
 #include <benchmark/benchmark.h>
 
@@ -27,14 +27,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ktb::bench::Seconds;
+using ktb::bench::WriteFile;
 
 constexpr int kAreas = 100;
 constexpr int kEntries = 10000;
 constexpr int kWanted = 4321;  // the entry that matches, in every area
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string EntryName(int i) {
   char name[16];
@@ -127,8 +125,6 @@ BenchNode& Node() {
   return node;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 // One grep over every list; the seconds it took.
 double GrepSeconds() {
   std::string command = "grep -ci " + EntryName(kWanted);
@@ -154,6 +150,7 @@ void BM_InfoNetSearchRequest(benchmark::State& state) {
   double infoNet = 0;
   double grep = 0;
   int rounds = 0;
+  size_t parts = 0;
   for (auto _ : state) {
     node.Fresh();
     std::vector<uint16_t> messageList;
@@ -172,13 +169,15 @@ void BM_InfoNetSearchRequest(benchmark::State& state) {
     ktb::ScanInfoNetArea(*run, 0);
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
     state.SetIterationTime(seconds);
-    if (mail->netmail.count() != 1) state.SkipWithError("the request was not answered with one report");
+    if (mail->netmail.count() == 0) state.SkipWithError("the request was not answered");
+    parts = mail->netmail.count();
     infoNet += seconds;
     grep += GrepSeconds();
     ++rounds;
   }
   state.counters["ratio"] = infoNet / grep;
   state.counters["grep_ms"] = grep / rounds * 1e3;
+  state.counters["report_parts"] = static_cast<double>(parts);
 }
 
 BENCHMARK(BM_GrepBaseline)->UseManualTime()->Unit(benchmark::kMillisecond);

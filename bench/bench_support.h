@@ -4,7 +4,9 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -34,6 +36,13 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// Writes the bytes as the whole file.
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // A typical report: netmail with a MSGID and a REPLY and ten 60-character lines.
 inline Message SampleReport() {

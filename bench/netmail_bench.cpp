@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "config/address.h"
 #include "config/areas.h"
 #include "config/config_files.h"
@@ -37,6 +38,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ktb::bench::Seconds;
+using ktb::bench::WriteFile;
 
 constexpr int kMessages = 1000;
 constexpr int kFiles = 2000;
@@ -48,10 +51,6 @@ class DiscardSink : public ktb::LineSink {
  public:
   bool Line(std::string_view) override { return false; }
 };
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // One stored *.MSG message: the 190-byte header, then the text and a NUL.
 std::string CommandMessage(int user) {
@@ -152,8 +151,6 @@ BenchNode& Node() {
   static BenchNode node;
   return node;
 }
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double PeakRssMb() {
   rusage usage{};

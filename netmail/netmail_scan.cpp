@@ -148,17 +148,6 @@ bool DeleteExecuted(NetmailRun& run, uint32_t position, uint32_t number) {
   return true;
 }
 
-void ShowUser(const UserRecord& user) {
-  LogLine(FormatText("= Type: %c - Alvl: %d - Clvl: %d - MaxMsg: %d - MaxKb: %d", user.flag,
-                     user.alvl, user.clvl, user.maxMsg, user.maxKb));
-}
-
-void ShowUserOnConsole(const UserRecord& user) {
-  ConsoleLine(kConsoleMain, FormatText("Type: %c ", user.flag));
-  ConsoleLine(kConsoleMain, FormatText("Alvl: %3d - Clvl: %3d", user.alvl, user.clvl));
-  ConsoleLine(kConsoleMain, FormatText("MaxMsg: %3d - MaxKb: %3d", user.maxMsg, user.maxKb));
-}
-
 // The KINDLY sender: the KINDLY levels and limits, lowered to a listed user's own.
 void FillKindlyUser(NetmailRun& run, const address& sender, UserRecord& user) {
   const GeneralConfig& g = Settings(run);
@@ -190,6 +179,17 @@ bool WarnsNotListed(char warnMsg) { return warnMsg == 'A' || warnMsg == 'U'; }
 }  // namespace
 
 std::string ScanIdentity(const Message& m) { return MessageFingerprint(m); }
+
+void ShowUser(const UserRecord& user) {
+  LogLine(FormatText("= Type: %c - Alvl: %d - Clvl: %d - MaxMsg: %d - MaxKb: %d", user.flag,
+                     user.alvl, user.clvl, user.maxMsg, user.maxKb));
+}
+
+void ShowUserOnConsole(const UserRecord& user) {
+  ConsoleLine(kConsoleMain, FormatText("Type: %c ", user.flag));
+  ConsoleLine(kConsoleMain, FormatText("Alvl: %3d - Clvl: %3d", user.alvl, user.clvl));
+  ConsoleLine(kConsoleMain, FormatText("MaxMsg: %3d - MaxKb: %3d", user.maxMsg, user.maxKb));
+}
 
 std::vector<address> OwnAddresses(const NetmailRun& run) {
   std::vector<address> own{run.mail.mainAddress};

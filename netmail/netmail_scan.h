@@ -50,6 +50,10 @@ constexpr int kWarnUndesired = 3;
 // given address.
 void SendWarning(NetmailRun& run, int kind, const address& destination);
 
+// The sender's class and limits: the "= Type:" log line, and the three console lines.
+void ShowUser(const UserRecord& user);
+void ShowUserOnConsole(const UserRecord& user);
+
 // The identity text of a message (its MessageFingerprint): 24 lowercase hex digits.
 std::string ScanIdentity(const Message& m);
 

@@ -14,11 +14,14 @@ std::shared_ptr<std::unique_ptr<NetmailRun>> AddNetmailActivities(RunActivities&
 // run/fileecho_activities.cpp: NewRoute, the old-TIC purge, the pre-release, the FileRouter
 // and FileTrack.
 void AddFileEchoActivities(RunActivities& activities);
+// run/infonet_activities.cpp: the InfoNet areas, answered through the netmail robot.
+void AddInfoNetActivities(RunActivities& activities, std::shared_ptr<std::unique_ptr<NetmailRun>> netmail);
 
 RunActivities BuiltActivities() {
   RunActivities activities;
-  AddNetmailActivities(activities);
+  auto netmail = AddNetmailActivities(activities);
   AddFileEchoActivities(activities);
+  AddInfoNetActivities(activities, netmail);
   return activities;
 }
 

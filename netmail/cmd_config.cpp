@@ -27,9 +27,6 @@ namespace ktb {
 
 namespace {
 
-constexpr int kUnknownItem = kConfigUnknownItem;
-constexpr int kNotWritten = kConfigNotWritten;
-
 constexpr std::string_view kCommandFlagLetters = "NRS";
 constexpr size_t kUserKeyMax = 49;
 
@@ -75,7 +72,7 @@ int PutRecord(List& list, int (List::*parse)(std::string_view), bool exists, con
   const int rc = (list.*parse)(line);
   if (rc != 0) return rc;
   const int written = exists ? list.WriteRecord(list.current()) : list.AddRecord();
-  return written < 0 ? kNotWritten : 0;
+  return written < 0 ? kConfigNotWritten : 0;
 }
 
 // The record found by the name (lookup 1), flagged deleted and written back.
@@ -160,7 +157,7 @@ std::string ConfigLine::RouteLink(const std::string& line) {
   if (areas.FindByLookup1(std::string_view(cut.area)) < 0) return " Unknown area !";
   const int rc = areas.SetRouteLink(cut.head, defaultZone());
   if (rc == -20) return " Too many Routings !";
-  if (rc == 0 && areas.WriteRecord(areas.current()) < 0) return ConfigAnswer(kNotWritten);
+  if (rc == 0 && areas.WriteRecord(areas.current()) < 0) return ConfigAnswer(kConfigNotWritten);
   return ConfigAnswer(rc);
 }
 
@@ -171,7 +168,7 @@ std::string ConfigLine::AdmEntryLine(const std::string& line) {
   if (users.FindByLookups(std::string_view(fields[3]), std::string_view(fields[2])) < 0) return " Unknown user !";
   const int rc = users.SetAdmEntry(fields[0] + "," + fields[1]);
   if (rc == -30) return " Too many adm !";
-  if (rc == 0 && users.WriteRecord(users.current()) < 0) return ConfigAnswer(kNotWritten);
+  if (rc == 0 && users.WriteRecord(users.current()) < 0) return ConfigAnswer(kConfigNotWritten);
   return ConfigAnswer(rc);
 }
 
@@ -193,11 +190,11 @@ int ConfigLine::CommandOrSetting(const std::string& name, const std::string& raw
     if (!ParseLongStrict(ctx_.Word(2), clvl) || clvl < 0 || clvl > 255 || ctx_.Word(3).size() != 1 ||
         !ParseLetterField(ctx_.Word(3), kCommandFlagLetters, flag))
       return 1;
-    return commands.SetCommandLevel(position, static_cast<uint8_t>(clvl), flag) < 0 ? kNotWritten : 0;
+    return commands.SetCommandLevel(position, static_cast<uint8_t>(clvl), flag) < 0 ? kConfigNotWritten : 0;
   }
   // The setting is stored by ApplySettingLine itself, also with its warning.
   const int rc = files_.general().ApplySettingLine(std::string(TrimSpace(raw)));
-  if (rc < 0) return kUnknownItem;
+  if (rc < 0) return kConfigUnknownItem;
   if (rc == 0 || rc == 102) return rc;
   return 1;
 }
@@ -231,7 +228,7 @@ std::string ConfigLine::DeleteRouteLink(const std::string& line, bool& done) {
   AreaList& areas = files_.areas();
   if (areas.FindByLookup1(std::string_view(cut.area)) < 0) return " Unknown area !";
   if (areas.RemoveRouteLink(cut.head, defaultZone()) != 1) return {};
-  if (areas.WriteRecord(areas.current()) < 0) return ConfigAnswer(kNotWritten);
+  if (areas.WriteRecord(areas.current()) < 0) return ConfigAnswer(kConfigNotWritten);
   done = true;
   return {};
 }
@@ -242,7 +239,7 @@ std::string ConfigLine::DeleteAdmEntry(const std::string& line, bool& done) {
   UserList& users = files_.users();
   if (users.FindByLookups(std::string_view(fields[2]), std::string_view(fields[1])) < 0) return " Unknown user !";
   if (users.RemoveAdmEntry(fields[0]) != 1) return {};
-  if (users.WriteRecord(users.current()) < 0) return ConfigAnswer(kNotWritten);
+  if (users.WriteRecord(users.current()) < 0) return ConfigAnswer(kConfigNotWritten);
   done = true;
   return {};
 }
@@ -273,8 +270,8 @@ std::string ConfigAnswer(int result) {
     case 0: return "OK";
     case -1: return " Too few args !";
     case -2: return " Too many args !";
-    case kUnknownItem: return " Unknown cfg item !";
-    case kNotWritten: return " Can't write cfg file !";
+    case kConfigUnknownItem: return " Unknown cfg item !";
+    case kConfigNotWritten: return " Can't write cfg file !";
     default: return FormatText(" Error in arg n. %d !", result);
   }
 }

@@ -33,8 +33,9 @@ std::string WithoutSuspension(std::string flags) {
 // refusal (the area then stays as it was).
 std::string StoreLink(CommandContext& ctx, const std::string& password, const std::string& flags) {
   AreaList& areas = ctx.config().areas();
-  const int rc = areas.SetRouteLink(FormatText("@%s,%s,%s", ctx.user.address.c_str(), password.c_str(), flags.c_str()),
-                                    ctx.run.settings.defaultZone);
+  const std::string link =
+      FormatText("@%s,%s,%s", ctx.user.address.c_str(), password.c_str(), flags.c_str());
+  const int rc = areas.SetRouteLink(link, ctx.run.settings.defaultZone);
   if (rc == -20) return " Too many Routings !";
   if (rc == 0 && areas.WriteRecord(areas.current()) < 0) return ConfigAnswer(kConfigNotWritten);
   return ConfigAnswer(rc);
@@ -42,7 +43,9 @@ std::string StoreLink(CommandContext& ctx, const std::string& password, const st
 
 // Finds the area of the A argument (the interpreter has checked that it exists and that
 // the user may reach it) into the list's buffer.
-bool FindArea(CommandContext& ctx) { return ctx.config().areas().FindByLookup1(std::string_view(ctx.args.at(0).areaTag)) >= 0; }
+bool FindArea(CommandContext& ctx) {
+  return ctx.config().areas().FindByLookup1(std::string_view(ctx.args.at(0).areaTag)) >= 0;
+}
 
 }  // namespace
 

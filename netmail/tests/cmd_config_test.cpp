@@ -200,7 +200,8 @@ TEST(ConfigLines, ExportWritesTheScript) {
   const std::string script = node.Get("node.cfg");
   EXPECT_NE(script.find("\r\n2:332/200,Ann Example,SECRET,"), std::string::npos) << script;
   EXPECT_NE(script.find("\r\n$FILES,files,Main files,0,N"), std::string::npos) << script;
-  EXPECT_EQ(node.Run("Export nodir/node.cfg"), (Lines{"Exporting cfg to nodir/node.cfg", " Error opening output file !"}));
+  EXPECT_EQ(node.Run("Export nodir/node.cfg"),
+            (Lines{"Exporting cfg to nodir/node.cfg", " Error opening output file !"}));
   UserRecord admin = MakeUser("Ann Example", "2:332/200", 'N', 255, 255, 10);
   EXPECT_EQ(ExecuteChecked(node, admin, "Export $FILES\\NODE.CFG"), Lines{" Unknown command !"});
   EXPECT_EQ(ExecuteChecked(node, admin, "Config LogLevel V"), Lines{" Unknown command !"});

@@ -234,7 +234,8 @@ std::time_t FixedNow() { return LocalTimeOf(2025, 3, 4, 5, 6, 37); }
 TEST(FileMaintenance, TouchSetsNowWithoutSeconds) {
   MaintNode n;
   SetClock(FixedNow);
-  EXPECT_EQ(n.Run("Touch $FILES\\*.ZIP"), (Lines{"Actual date and time: 04-03-2025 05:06", "-> FILE1.ZIP", "-> PKZ.ZIP"}));
+  EXPECT_EQ(n.Run("Touch $FILES\\*.ZIP"),
+            (Lines{"Actual date and time: 04-03-2025 05:06", "-> FILE1.ZIP", "-> PKZ.ZIP"}));
   EXPECT_EQ(MTimeOf(n.node / "files/FILE1.ZIP"), LocalTimeOf(2025, 3, 4, 5, 6, 0));
   EXPECT_EQ(MTimeOf(n.node / "files/pkz.zip"), LocalTimeOf(2025, 3, 4, 5, 6, 0));
   EXPECT_EQ(MTimeOf(n.node / "files/README.TXT"), LocalTimeOf(2022, 12, 31, 23, 59, 58));

@@ -9,8 +9,8 @@ namespace {
 
 // In the order of the built-in command table; nullptr where no body is built yet.
 const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
-    nullptr,       //  0 Config
-    nullptr,       //  1 ConfigDel
+    cmd::Config,   //  0 Config
+    cmd::ConfigDel,  //  1 ConfigDel
     cmd::Status,   //  2 Status
     cmd::KTB,      //  3 KTB
     cmd::Areas,    //  4 Areas
@@ -20,23 +20,23 @@ const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
     cmd::Texts,    //  8 Texts
     cmd::Macros,   //  9 Macros
     cmd::Cmds,     // 10 Cmds
-    nullptr,       // 11 Copy
-    nullptr,       // 12 FCopy
-    nullptr,       // 13 Move
-    nullptr,       // 14 FMove
-    nullptr,       // 15 Del
-    nullptr,       // 16 FDel
-    nullptr,       // 17 DCopy
-    nullptr,       // 18 DMove
-    nullptr,       // 19 DDel
-    nullptr,       // 20 Ren
-    nullptr,       // 21 FRen
-    nullptr,       // 22 DRen
-    nullptr,       // 23 Describe
+    cmd::Copy,     // 11 Copy
+    cmd::FCopy,    // 12 FCopy
+    cmd::Move,     // 13 Move
+    cmd::FMove,    // 14 FMove
+    cmd::Del,      // 15 Del
+    cmd::FDel,     // 16 FDel
+    cmd::DCopy,    // 17 DCopy
+    cmd::DMove,    // 18 DMove
+    cmd::DDel,     // 19 DDel
+    cmd::Ren,      // 20 Ren
+    cmd::FRen,     // 21 FRen
+    cmd::DRen,     // 22 DRen
+    cmd::Describe, // 23 Describe
     cmd::Files,    // 24 Files
     cmd::Search,   // 25 Search
-    nullptr,       // 26 Edit
-    nullptr,       // 27 Append
+    cmd::Edit,     // 26 Edit
+    cmd::Append,   // 27 Append
     cmd::Dos,      // 28 Dos
     cmd::MDos,     // 29 MDos
     cmd::Batch,    // 30 Batch
@@ -55,14 +55,14 @@ const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
     nullptr,       // 43 DelKTS
     cmd::Track,    // 44 Track
     cmd::Crc,      // 45 Crc
-    nullptr,       // 46 Export
-    nullptr,       // 47 Compress
-    nullptr,       // 48 Link
-    nullptr,       // 49 UnLink
+    cmd::Export,   // 46 Export
+    cmd::Compress, // 47 Compress
+    cmd::Link,     // 48 Link
+    cmd::UnLink,   // 49 UnLink
     cmd::SendMsg,  // 50 SendMsg
-    nullptr,       // 51 Touch
-    nullptr,       // 52 LinkList
-    nullptr,       // 53 UpLoad
+    cmd::Touch,    // 51 Touch
+    cmd::LinkList, // 52 LinkList
+    cmd::UpLoad,   // 53 UpLoad
 };
 
 }  // namespace

@@ -19,6 +19,8 @@ using CommandBody = bool (*)(CommandContext&);
 
 namespace cmd {
 // Position: name (argument types).
+bool Config(CommandContext&);     //  0 D
+bool ConfigDel(CommandContext&);  //  1 D
 bool Status(CommandContext&);     //  2
 bool KTB(CommandContext&);        //  3
 bool Areas(CommandContext&);      //  4
@@ -28,8 +30,23 @@ bool BType(CommandContext&);      //  7 F V
 bool Texts(CommandContext&);      //  8
 bool Macros(CommandContext&);     //  9
 bool Cmds(CommandContext&);       // 10
+bool Copy(CommandContext&);       // 11 W F
+bool FCopy(CommandContext&);      // 12 W F
+bool Move(CommandContext&);       // 13 W F
+bool FMove(CommandContext&);      // 14 W F
+bool Del(CommandContext&);        // 15 W
+bool FDel(CommandContext&);       // 16 W
+bool DCopy(CommandContext&);      // 17 F F
+bool DMove(CommandContext&);      // 18 F F
+bool DDel(CommandContext&);       // 19 F
+bool Ren(CommandContext&);        // 20 F N
+bool FRen(CommandContext&);       // 21 F N
+bool DRen(CommandContext&);       // 22 F N
+bool Describe(CommandContext&);   // 23 F D
 bool Files(CommandContext&);      // 24 W
 bool Search(CommandContext&);     // 25 S
+bool Edit(CommandContext&);       // 26 F (data block)
+bool Append(CommandContext&);     // 27 F (data block)
 bool Dos(CommandContext&);        // 28 D
 bool MDos(CommandContext&);       // 29 D
 bool Batch(CommandContext&);      // 30 (data block)
@@ -43,7 +60,14 @@ bool GNew(CommandContext&);       // 37 G
 bool SSearch(CommandContext&);    // 38 D
 bool Track(CommandContext&);      // 44
 bool Crc(CommandContext&);        // 45 W
+bool Export(CommandContext&);     // 46 F
+bool Compress(CommandContext&);   // 47
+bool Link(CommandContext&);       // 48 A
+bool UnLink(CommandContext&);     // 49 A
 bool SendMsg(CommandContext&);    // 50 D (data block)
+bool Touch(CommandContext&);      // 51 W
+bool LinkList(CommandContext&);   // 52
+bool UpLoad(CommandContext&);     // 53 A N
 
 // The bodies of "!name" lines (the text's name, without the '!') and of "#macro" lines
 // and lines whose first word names a macro (the trimmed line without its '#'); the

@@ -48,7 +48,7 @@ const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
     cmd::New,      // 36 New
     cmd::GNew,     // 37 GNew
     cmd::SSearch,  // 38 SSearch
-    nullptr,       // 39 FRoute
+    cmd::FRoute,   // 39 FRoute
     nullptr,       // 40 ReqPack
     nullptr,       // 41 AllPack
     nullptr,       // 42 Receive

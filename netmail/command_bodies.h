@@ -58,6 +58,7 @@ bool FReq(CommandContext&);       // 35 T I S
 bool New(CommandContext&);        // 36 W G
 bool GNew(CommandContext&);       // 37 G
 bool SSearch(CommandContext&);    // 38 D
+bool FRoute(CommandContext&);     // 39 F
 bool Track(CommandContext&);      // 44
 bool Crc(CommandContext&);        // 45 W
 bool Export(CommandContext&);     // 46 F

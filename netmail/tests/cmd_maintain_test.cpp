@@ -16,6 +16,7 @@
 #include "netmail/tests/checked_line.h"
 #include "netmail/tests/cmd_node.h"
 #include "platform/clock.h"
+#include "platform/dir.h"
 #include "platform/dostime.h"
 
 namespace ktb::testing {
@@ -64,10 +65,21 @@ TEST(FileMaintenance, EveryBodyIsRegisteredAtItsTablePosition) {
       {0, cmd::Config},   {1, cmd::ConfigDel}, {11, cmd::Copy},     {12, cmd::FCopy},  {13, cmd::Move},
       {14, cmd::FMove},   {15, cmd::Del},      {16, cmd::FDel},     {17, cmd::DCopy},  {18, cmd::DMove},
       {19, cmd::DDel},    {20, cmd::Ren},      {21, cmd::FRen},     {22, cmd::DRen},   {23, cmd::Describe},
-      {26, cmd::Edit},    {27, cmd::Append},   {46, cmd::Export},   {47, cmd::Compress}, {48, cmd::Link},
+      {26, cmd::Edit},    {39, cmd::FRoute},    {27, cmd::Append},   {46, cmd::Export},   {47, cmd::Compress}, {48, cmd::Link},
       {49, cmd::UnLink},  {51, cmd::Touch},    {52, cmd::LinkList}, {53, cmd::UpLoad},
   };
   for (const auto& b : bodies) EXPECT_EQ(CommandBodyAt(b.position), b.body) << BuiltinCommands()[b.position].name;
+}
+
+// FRoute hatches a file of an area; a sysop's plain path names no area, a directory is no file.
+TEST(FileMaintenance, FRouteHatchesOnlyAFileOfAnArea) {
+  MaintNode n;
+  n.user = MakeUser("Sam Sysop", "2:332/1", 'S', 255, 255, 10);
+  EXPECT_EQ(n.Answer("FRoute " + n.node.path() + "/files/FILE1.ZIP"), " Unknown area !");
+  EXPECT_EQ(n.Answer("FRoute $FILES\\SUB"), " File not found !");
+  EXPECT_EQ(n.Answer("FRoute $FILES\\FILE1.ZIP"), "OK");
+  // The hatched file is recorded against dupes under the area's tag.
+  EXPECT_EQ(ListDirectory(n.node.path(), "*.KTD").size(), 1u);
 }
 
 // Where the file and its description are after each command: in FILES, in OTHER.

@@ -3,7 +3,8 @@
 # Debian packages only; `apt-get update` runs first when anything is missing.
 set -euo pipefail
 
-required=(g++ cmake make zlib1g-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# zip and unzip: the default packer and unpacker of shell packets, which the tests run.
+required=(g++ cmake make zlib1g-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev zip unzip)
 # Real peers that the interop tests drive, tmux (the terminal the ktbsetup tests run in) and
 # man (the installed manual pages are rendered); those tests skip with a message when absent.
 optional=(crashmail binkd iproute2 util-linux tmux man-db)

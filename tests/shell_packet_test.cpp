@@ -74,7 +74,7 @@ TEST(ShellPackets, AnAdministratorsRoundTripWithTheRealZipAndUnzip) {
   EXPECT_EQ(node.LastReport(), (Lines{">ReqPack $FILES", "OK", ">>EndReport"}));
   EXPECT_EQ(node.Members(), (Lines{"F16182E9.BBS", "F16182E9.DIR", "SHINFO.KTB"}));
   EXPECT_EQ(node.Member("F16182E9.BBS"), "A.ZIP      The first archive\r\n");
-  EXPECT_NE(node.Member("SHINFO.KTB").find("\r\n>2:332/200,Ann Example,150\r\n$FILES,250,Test files,"),
+  EXPECT_NE(node.Member("SHINFO.KTB").find("\r\n>2:332/200,Ann Example,150\r\n=>1,\r\n$FILES,250,Test files,"),
             std::string::npos)
       << node.Member("SHINFO.KTB");
   EXPECT_EQ(ReadRaw(node.s / "outbound/014c00c8.hlo"), "^" + node.s / kAnnPacket + "\r\n");

@@ -16,7 +16,7 @@
 #include "netmail/command_bodies.h"
 #include "netmail/shell_packet.h"
 #include "netmail/tests/robot_node.h"
-#include "netmail/tests/zip_bytes.h"
+#include "netmail/tests/archive_bytes.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -244,7 +244,8 @@ TEST_F(ShellNode, HostileArchivesPutNothingOutsideTheArea) {
   struct Case {
     const char* what;
     std::vector<ZipMember> members;
-    bool unpacks;  // the unpacker reports success
+    bool unpacks;      // the unpacker reports success
+    bool tar = false;  // unpacked by tar, which keeps names that unzip would change
   };
   const Case cases[] = {
       {"absolute name", {{outside, "x"}, {"OK.TXT", "ok"}}, false},
@@ -256,10 +257,18 @@ TEST_F(ShellNode, HostileArchivesPutNothingOutsideTheArea) {
       {"line feed in a name", {{"EVIL\nNAME.TXT", "x"}, {"OK.TXT", "ok"}}, true},
       {"sub-directory", {{"SUB/", "", 040755}, {"SUB/DEEP.TXT", "x"}, {"OK.TXT", "ok"}}, true},
       {"hidden name", {{".profile", "x"}, {"OK.TXT", "ok"}}, true},
+      {"tar: line feed in a name", {{"EVIL\nNAME.TXT", "x"}, {"OK.TXT", "ok"}}, true, true},
+      {"tar: absolute name", {{outside, "x"}, {"OK.TXT", "ok"}}, true, true},
+      {"tar: link to a file", {{"LINK.TXT", node / "target.txt", 0120777}, {"OK.TXT", "ok"}}, true, true},
+      {"tar: write through a linked directory",
+       {{"LDIR", node.path(), 0120777}, {"LDIR/ESCAPED.TXT", "x"}, {"OK.TXT", "ok"}},
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    node.Put("inbound/EVIL.ZIP", ZipBytes(c.members));
+    node.Put("inbound/EVIL.ZIP", c.tar ? TarBytes(c.members) : ZipBytes(c.members));
+    node.config().general().record().ShellUnPack = c.tar ? "tar -xf" : "unzip -o";
     const std::map<std::string, std::string> before = Tree(node.path());
     const Lines said = Run(cmd::Receive, "Receive", {{'A', "$FILES"}, {'N', "EVIL.ZIP"}});
     std::map<std::string, std::string> after = Tree(node.path());
@@ -283,8 +292,11 @@ TEST_F(ShellNode, HostileArchivesPutNothingOutsideTheArea) {
     }
     RemoveFile(node / "files/OK.TXT");
   }
+  // Dropped entries are logged, a name with a line feed on one log line.
   EXPECT_NE(node.Log().find("   !!! Receive: 'LINK.TXT' of EVIL.ZIP is no plain file, dropped !!!"),
             std::string::npos);
+  EXPECT_NE(node.Log().find("NAME.TXT' of EVIL.ZIP is no plain file, dropped !!!"), std::string::npos);
+  EXPECT_EQ(node.Log().find("EVIL\nNAME"), std::string::npos);
 }
 
 TEST_F(ShellNode, PacketsOlderThanFifteenDaysArePurged) {

@@ -1,6 +1,7 @@
-// ZIP archives written byte by byte (stored members, made on Unix), for packets that no
-// packer would make: absolute and "../" names, links, names with control characters.
+// ZIP and tar archives written byte by byte, for packets that no packer would make:
+// absolute and "../" names, links, names with control characters.
 //
+// ZIP (stored members, made on Unix).
 // Local header, 30 bytes + name + data: signature 0x04034b50, version needed 10 at 4,
 // flags 6, method 8 (0 stored), time 10, date 12, CRC-32 14, sizes 18 and 22, name length
 // 26, extra length 28. Central header, 46 bytes + name: signature 0x02014b50, made by 4
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +52,46 @@ inline std::string ZipBytes(const std::vector<ZipMember>& members) {
   end.U32(0, 0x06054b50).U16(8, count).U16(10, count).U32(12, static_cast<uint32_t>(central.size()));
   end.U32(16, static_cast<uint32_t>(local.size()));
   return local + central + end.str();
+}
+
+// ustar, 512-byte blocks: name 0 (100), mode 100 (8, octal), uid 108, gid 116, size 124
+// (12, octal), mtime 136 (12), checksum 148 (8: the byte sum with this field as blanks,
+// "%06o" NUL blank), type 156 ('0' file, '2' link, '5' directory), link name 157 (100),
+// "ustar" NUL at 257, "00" at 263. The data follows, padded to a block; two zero blocks
+// end the archive.
+inline std::string TarBytes(const std::vector<ZipMember>& members) {
+  auto octal = [](std::string& block, size_t at, size_t width, uint64_t value) {
+    std::snprintf(block.data() + at, width, "%0*llo", static_cast<int>(width - 1),
+                  static_cast<unsigned long long>(value));
+  };
+  std::string out;
+  for (const ZipMember& m : members) {
+    const bool link = (m.mode & 0170000) == 0120000;
+    const bool dir = (m.mode & 0170000) == 040000;
+    std::string block(512, '\0');
+    block.replace(0, m.name.size(), m.name);
+    octal(block, 100, 8, m.mode & 07777);
+    octal(block, 108, 8, 0);
+    octal(block, 116, 8, 0);
+    octal(block, 124, 12, link || dir ? 0 : m.data.size());
+    octal(block, 136, 12, 1700000000);
+    block[156] = link ? '2' : dir ? '5' : '0';
+    if (link) block.replace(157, m.data.size(), m.data);
+    block.replace(257, 6, std::string("ustar\0", 6));
+    block.replace(263, 2, "00");
+    block.replace(148, 8, 8, ' ');
+    unsigned sum = 0;
+    for (char c : block) sum += static_cast<unsigned char>(c);
+    std::snprintf(block.data() + 148, 8, "%06o", sum);
+    block[155] = ' ';
+    out += block;
+    if (!link && !dir) {
+      out += m.data;
+      out.append((512 - m.data.size() % 512) % 512, '\0');
+    }
+  }
+  out.append(1024, '\0');
+  return out;
 }
 
 }  // namespace ktb::testing

@@ -5,7 +5,6 @@
 // scratch directory of its own, and only regular files with a plain name move from there
 // into the area. Whatever else the archive held (paths, links, devices, odd names) is
 // dropped and logged.
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,15 +149,18 @@ bool Receive(CommandContext& ctx) {
     return ctx.Say(line);
   }
   if (TrimSpace(g.ShellUnPack).empty()) return ctx.Say(" ShellUnPack not defined !");
+  const std::string kept = FormatText(" Can't place the files of %s, kept !", name.c_str());
   Scratch scratch(ctx);
-  if (!scratch.made()) return ctx.Say(RunResultLine(kRunBadRedirection | ENOENT));
+  if (!scratch.made()) {
+    LogLine(FormatText("   !!! Receive: can't make %s !!!", scratch.path().c_str()));
+    return ctx.Say(kept);
+  }
   // The unpacker is given the packet only: it unpacks into its current directory.
   CommandLine line;
   line.Fixed(g.ShellUnPack + " ").Substituted(*packet).Fixed(" >NUL");
   const DosCommandRun run = RunDosCommand(ctx.run, line, false, scratch.path());
   if (run.result != 0) return ctx.Say(RunResultLine(run.result));
-  if (!PlaceUnpacked(scratch.path(), areaDir, name))
-    return ctx.Say(FormatText(" Can't place the files of %s, kept !", name.c_str()));
+  if (!PlaceUnpacked(scratch.path(), areaDir, name)) return ctx.Say(kept);
   RemoveFile(*packet);
   return ctx.Say("OK");
 }

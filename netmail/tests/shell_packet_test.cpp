@@ -230,6 +230,13 @@ TEST_F(ShellNode, AFailingUnpackerKeepsThePacket) {
   EXPECT_EQ(Entries(node / "work/#KTB"), std::vector<std::string>{});
   EXPECT_EQ(Run(cmd::Receive, "Receive", {{'A', "$FILES"}, {'N', "NONE.ZIP"}}),
             Lines{" Can't find file: NONE.ZIP !"});
+  // Files that cannot be placed (here: the sysop named a directory that is not there).
+  node.Put("inbound/GOOD.ZIP", ZipBytes({{"OK.TXT", "ok"}}));
+  Line line(node.run(), user);
+  line.Word("Receive").Arg('A', node / "nosuch", node / "nosuch").Arg('N', "GOOD.ZIP");
+  cmd::Receive(line.ctx());
+  EXPECT_EQ(line.Said(), Lines{" Can't place the files of GOOD.ZIP, kept !"});
+  EXPECT_TRUE(node.Exists("inbound/GOOD.ZIP"));
   // A name that leaves FilesIn names nothing: USERS.KTB is neither unpacked nor deleted.
   EXPECT_EQ(Run(cmd::Receive, "Receive", {{'A', "$FILES"}, {'N', "../USERS.KTB"}}),
             Lines{" Can't find file: ../USERS.KTB !"});

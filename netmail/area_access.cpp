@@ -37,6 +37,12 @@ bool NameStaysInArea(const AreaRecord& area, std::string_view name) {
   return StaysInsideDirectory(ToSlashes(area.path), name);
 }
 
+bool HiddenByFlag(const UserRecord& user, char flag) {
+  if (flag == 'D') return true;
+  if (flag == 'S' && user.flag != 'S') return true;
+  return flag == 'R' && IsKindlyUser(user);
+}
+
 bool AreaAccess(const UserRecord& user, const AreaRecord& area) {
   if (user.flag == 'S') return true;
   if (!IsKindlyUser(user) && AdmEntryFor(user, area.tag)) return true;

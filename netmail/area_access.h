@@ -14,6 +14,10 @@ namespace ktb {
 // the area's Alvl is above the user's.
 bool AreaAccess(const UserRecord& user, const AreaRecord& area);
 
+// A text, macro or area flag that keeps the entry from this user: deleted, sysop only for
+// a non-sysop, reserved for a KINDLY sender.
+bool HiddenByFlag(const UserRecord& user, char flag);
+
 // The user's AdmEntry for the area tag, or nullptr.
 const AdmEntry* AdmEntryFor(const UserRecord& user, std::string_view tag);
 

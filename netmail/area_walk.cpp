@@ -6,12 +6,15 @@
 namespace ktb {
 
 bool WalkAreas(CommandContext& ctx, const std::function<bool(const AreaRecord&)>& visit) {
-  AreaList& areas = ctx.config().areas();
+  return WalkAreas(ctx.config().areas(), ctx.user, visit);
+}
+
+bool WalkAreas(AreaList& areas, const UserRecord& user, const std::function<bool(const AreaRecord&)>& visit) {
   const int count = areas.RecordCount();
   for (int i = 0; i < count; ++i) {
     if (areas.ReadRecord(i) != 0 || areas.IsDeleted()) continue;
     const AreaRecord area = areas.record();
-    if (!ctx.AreaAccess(area)) continue;
+    if (!AreaAccess(user, area)) continue;
     if (visit(area)) return true;
   }
   return false;

@@ -9,20 +9,13 @@
 #include "config/record_fields.h"
 #include "config/script.h"
 #include "config/texts.h"
+#include "netmail/area_access.h"
 #include "netmail/area_walk.h"
 #include "netmail/command_bodies.h"
 
 namespace ktb {
 
 namespace {
-
-// A text, macro or area flag that keeps the entry from this user: deleted, sysop only for
-// a non-sysop, reserved for a KINDLY sender.
-bool HiddenByFlag(const CommandContext& ctx, char flag) {
-  if (flag == 'D') return true;
-  if (flag == 'S' && !ctx.IsSysop()) return true;
-  return flag == 'R' && ctx.IsKindly();
-}
 
 // Each record of the list, in record order, that lineOf gives a line for; stops when the
 // report is cut.
@@ -80,14 +73,14 @@ bool Areas(CommandContext& ctx) {
 
 bool Texts(CommandContext& ctx) {
   return SayEachRecord(ctx, ctx.config().texts(), [&ctx](const TextRecord& t) -> std::optional<std::string> {
-    if (HiddenByFlag(ctx, t.flag) || t.level > ctx.user.alvl) return std::nullopt;
+    if (HiddenByFlag(ctx.user, t.flag) || t.level > ctx.user.alvl) return std::nullopt;
     return FormatText("!%-20s %3d %s", t.name.c_str(), t.level, t.description.c_str());
   });
 }
 
 bool Macros(CommandContext& ctx) {
   return SayEachRecord(ctx, ctx.config().macros(), [&ctx](const MacroRecord& m) -> std::optional<std::string> {
-    if (HiddenByFlag(ctx, m.flag) || m.clvl > ctx.user.clvl) return std::nullopt;
+    if (HiddenByFlag(ctx.user, m.flag) || m.clvl > ctx.user.clvl) return std::nullopt;
     return FormatText("#%-20s %3d %s", m.name.c_str(), m.clvl, m.description.c_str());
   });
 }

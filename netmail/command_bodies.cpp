@@ -49,10 +49,10 @@ const std::array<CommandBody, kBuiltinCommandCount> kBodies = {
     cmd::GNew,     // 37 GNew
     cmd::SSearch,  // 38 SSearch
     cmd::FRoute,   // 39 FRoute
-    nullptr,       // 40 ReqPack
-    nullptr,       // 41 AllPack
-    nullptr,       // 42 Receive
-    nullptr,       // 43 DelKTS
+    cmd::ReqPack,  // 40 ReqPack
+    cmd::AllPack,  // 41 AllPack
+    cmd::Receive,  // 42 Receive
+    cmd::DelKTS,   // 43 DelKTS
     cmd::Track,    // 44 Track
     cmd::Crc,      // 45 Crc
     cmd::Export,   // 46 Export

@@ -59,6 +59,10 @@ bool New(CommandContext&);        // 36 W G
 bool GNew(CommandContext&);       // 37 G
 bool SSearch(CommandContext&);    // 38 D
 bool FRoute(CommandContext&);     // 39 F
+bool ReqPack(CommandContext&);    // 40 A
+bool AllPack(CommandContext&);    // 41
+bool Receive(CommandContext&);    // 42 A N
+bool DelKTS(CommandContext&);     // 43
 bool Track(CommandContext&);      // 44
 bool Crc(CommandContext&);        // 45 W
 bool Export(CommandContext&);     // 46 F

@@ -26,26 +26,27 @@ std::string LogText(const CommandLine& line) {
   return SanitizeLogText(text);
 }
 
-uint16_t RunCaptured(const CommandLine& line, const std::string& capturePath) {
+uint16_t RunCaptured(const CommandLine& line, const std::string& capturePath, std::string_view workingDir) {
   // Without a work directory there is nowhere to capture into.
   if (capturePath.empty()) return static_cast<uint16_t>(kRunBadRedirection | ENOENT);
   RemoveFile(capturePath);
   ConsoleHandOver handOver;
-  return RunProgram(line, capturePath);
+  return RunProgram(line, capturePath, workingDir);
 }
 
 }  // namespace
 
-DosCommandRun RunDosCommand(NetmailRun& run, const CommandLine& line, bool capture) {
+DosCommandRun RunDosCommand(NetmailRun& run, const CommandLine& line, bool capture,
+                            std::string_view workingDir) {
   LogVerbose(LogText(line));
   DosCommandRun done;
   const std::string capturePath =
       run.settings.workDir.empty() ? std::string() : JoinPath(run.settings.workDir, kCaptureFileName);
   if (capture) {
-    done.result = RunCaptured(line, capturePath);
+    done.result = RunCaptured(line, capturePath, workingDir);
   } else {
     ConsoleHandOver handOver;
-    done.result = RunProgram(line);
+    done.result = RunProgram(line, {}, workingDir);
   }
   if (const std::string failure = RunResultLine(done.result); !failure.empty()) {
     LogLine(failure);

@@ -22,7 +22,8 @@ struct DosCommandRun {
 // capture, its standard output goes into a fresh capture file and from there into the
 // report. A failure's line (" !!! DOS failure: %s" or " !!! SWAP failure: %04Xh") goes
 // to the log and, with capture, into the report. The verbose log shows the line with
-// secret words masked.
-DosCommandRun RunDosCommand(NetmailRun& run, const CommandLine& line, bool capture);
+// secret words masked. workingDir, when not empty, is the command's current directory.
+DosCommandRun RunDosCommand(NetmailRun& run, const CommandLine& line, bool capture,
+                            std::string_view workingDir = {});
 
 }  // namespace ktb

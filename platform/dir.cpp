@@ -160,6 +160,35 @@ bool MakeDirectories(std::string_view path) {
   return MakeDirectory(p);
 }
 
+std::vector<RawEntry> ListRawEntries(const std::string& dir) {
+  std::vector<RawEntry> out;
+  DirHandle d(::opendir(dir.c_str()));
+  if (!d) return out;
+  const int dfd = ::dirfd(d.get());
+  while (const dirent* de = ::readdir(d.get())) {
+    const std::string_view name(de->d_name);
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    EntryKind kind = EntryKind::kOther;
+    if (::fstatat(dfd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISREG(st.st_mode)) kind = EntryKind::kRegular;
+      else if (S_ISDIR(st.st_mode)) kind = EntryKind::kDirectory;
+      else if (S_ISLNK(st.st_mode)) kind = EntryKind::kLink;
+    }
+    out.push_back({std::string(name), kind});
+  }
+  return out;
+}
+
+bool RemoveTree(const std::string& dir) {
+  for (const RawEntry& e : ListRawEntries(dir)) {
+    const std::string path = dir + "/" + e.name;
+    if (e.kind == EntryKind::kDirectory) RemoveTree(path);
+    else ::unlink(path.c_str());
+  }
+  return ::rmdir(dir.c_str()) == 0 || errno == ENOENT;
+}
+
 bool RemoveDirectory(std::string_view path) {
   std::optional<std::string> p = ResolveExisting(path);
   if (!p) return false;

@@ -61,6 +61,20 @@ std::vector<DirEntry> ListMatching(std::string_view pathWithPattern, unsigned fl
 // Stat of one existing file or directory (found without regard to case).
 bool StatEntry(std::string_view path, DirEntry& out);
 
+// Every entry of a directory as it stands, links not followed: for a directory whose
+// content came from outside (an unpacked archive), where nothing may be taken on trust.
+// Names with control characters are listed too. dir is an exact path.
+enum class EntryKind { kRegular, kDirectory, kLink, kOther };
+struct RawEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kOther;
+};
+std::vector<RawEntry> ListRawEntries(const std::string& dir);
+
+// Removes the directory (an exact path) with everything below it; links are removed, never
+// followed. True when nothing of it is left.
+bool RemoveTree(const std::string& dir);
+
 bool MakeDirectory(std::string_view path);       // true also when it exists already
 bool MakeDirectories(std::string_view path);     // with its missing parents
 bool RemoveDirectory(std::string_view path);     // an empty directory

@@ -69,6 +69,7 @@ class SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
   void Dup(const File& file, int stream) { posix_spawn_file_actions_adddup2(&actions_, file.fd(), stream); }
+  void ChangeDirectory(const std::string& dir) { posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()); }
   // 0 or the error number of the failed start.
   int Spawn(const std::string& program, const std::vector<std::string>& args, pid_t& pid) {
     std::vector<char*> argv;
@@ -106,7 +107,7 @@ std::optional<CommandProcessor> FindCommandProcessor() {
   return shell;
 }
 
-uint16_t RunProgram(const CommandLine& line, std::string_view captureFile) {
+uint16_t RunProgram(const CommandLine& line, std::string_view captureFile, std::string_view workingDir) {
   const std::optional<CommandProcessor> shell = FindCommandProcessor();
   if (!shell) return kRunShellNotFound;
 
@@ -138,6 +139,8 @@ uint16_t RunProgram(const CommandLine& line, std::string_view captureFile) {
     if (!err) return WithErrno(kRunBadRedirection, err.error());
     setup.Dup(err, 2);
   }
+
+  if (!workingDir.empty()) setup.ChangeDirectory(std::string(workingDir));
 
   std::vector<std::string> args = {shell->path};
   args.insert(args.end(), shell->parameters.begin(), shell->parameters.end());

@@ -5,7 +5,8 @@
 //
 // The line's own redirections (runner/redirections.h) and the capture file are applied
 // with file descriptors in the child; its standard input is the null device unless the
-// line redirects it. The child inherits the environment and the current directory.
+// line redirects it. The child inherits the environment and, unless the caller names
+// another one, the current directory.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,10 @@ std::optional<CommandProcessor> FindCommandProcessor();
 // Runs the line and returns the result word of runner/run_result.h. captureFile, when
 // not empty, receives the command's standard output (created fresh); a line that also
 // redirects standard output is then refused with 0x0600, and nothing runs. Nothing runs
-// on any result of class 2, 3, 6 or 7.
-uint16_t RunProgram(const CommandLine& line, std::string_view captureFile = {});
+// on any result of class 2, 3, 6 or 7. workingDir, when not empty, is the child's current
+// directory (the parent's stays as it is; redirection names are opened by the parent);
+// one that cannot be entered fails the start (0x03nn).
+uint16_t RunProgram(const CommandLine& line, std::string_view captureFile = {},
+                    std::string_view workingDir = {});
 
 }  // namespace ktb

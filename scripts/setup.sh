@@ -5,7 +5,8 @@
 #   bash scripts/setup.sh fuzz   also clang with its libFuzzer runtime (scripts/fuzz.sh)
 set -euo pipefail
 
-required=(g++ cmake make zlib1g-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# zip and unzip: the default packer and unpacker of shell packets, which the tests run.
+required=(g++ cmake make zlib1g-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev zip unzip)
 if [ "${1:-}" = fuzz ]; then
   required+=(clang libclang-rt-dev)
 fi

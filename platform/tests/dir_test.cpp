@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,31 @@ TEST_F(ListTest, StatEntry) {
   EXPECT_EQ(e.name, "Sub");
   EXPECT_TRUE(e.isDir);
   EXPECT_FALSE(StatEntry(dir_ / "area/none", e));
+}
+
+// An unpacked archive's directory: every entry with its own kind, a link never followed,
+// and the whole tree removed without touching what a link points at.
+TEST_F(ListTest, RawEntriesAndTreeRemovalNeverFollowLinks) {
+  WriteRaw(dir_ / "Outside", "keep");
+  MakeDirRaw(dir_ / "OutDir");
+  WriteRaw(dir_ / "OutDir/inner", "keep");
+  ASSERT_EQ(0, ::symlink((dir_ / "Outside").c_str(), (dir_ / "Area/link.txt").c_str()));
+  ASSERT_EQ(0, ::symlink((dir_ / "OutDir").c_str(), (dir_ / "Area/Sub/linkdir").c_str()));
+  WriteRaw(dir_ / "Area/Sub/deep", "d");
+  std::vector<std::string> seen;
+  for (const RawEntry& e : ListRawEntries(dir_ / "Area")) {
+    const char kind = e.kind == EntryKind::kRegular ? 'f' : e.kind == EntryKind::kDirectory ? 'd'
+                      : e.kind == EntryKind::kLink  ? 'l' : 'o';
+    seen.push_back(std::string(1, kind) + e.name);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (Strings{"dSub", "f.hidden", "fA.ZIP", "f_under.txt", "fb.zip", "fbad\nname", "fc.Txt",
+                           "freadme", "llink.txt", "ofifo"}));
+  EXPECT_TRUE(RemoveTree(dir_ / "Area"));
+  EXPECT_FALSE(ExistsRaw(dir_ / "Area"));
+  EXPECT_TRUE(ExistsRaw(dir_ / "Outside"));
+  EXPECT_TRUE(ExistsRaw(dir_ / "OutDir/inner"));
+  EXPECT_TRUE(RemoveTree(dir_ / "Area"));  // nothing left is success
 }
 
 TEST(Directories, MakeAndRemove) {

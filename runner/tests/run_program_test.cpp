@@ -95,6 +95,16 @@ TEST_F(RunProgramTest, TheCaptureFileHoldsOnlyThisRunsStandardOutput) {
   EXPECT_FALSE(dir_.Exists("ELSEWHERE.TXT"));
 }
 
+TEST_F(RunProgramTest, AWorkingDirectoryIsTheChildsAloneAndAMissingOneRunsNothing) {
+  dir_.MakeDir("SUB");
+  // Redirection names stay the parent's: OUT.TXT lands beside the test, not in SUB.
+  EXPECT_EQ(RunProgram(CommandLine("pwd; touch MADE >OUT.TXT"), {}, dir_ / "SUB"), 0);
+  EXPECT_EQ(dir_.Get("OUT.TXT"), dir_ / "SUB" + "\n");
+  EXPECT_TRUE(dir_.Exists("SUB/MADE"));
+  EXPECT_EQ(RunProgram(CommandLine("touch RAN"), {}, dir_ / "NOSUCH") & 0xFF00, 0x0300);
+  EXPECT_FALSE(dir_.Exists("RAN"));
+}
+
 TEST_F(RunProgramTest, TheShellIsComspecOrBinSh) {
   // Its own parameters come before -c: with -e the first failing command ends the line.
   ScopedEnv errexit("COMSPEC", "/bin/sh -e");

@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "config/crc32.h"
-#include "config/text.h"
-#include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/new_file.h"
 #include "platform/path.h"
@@ -17,8 +16,6 @@ namespace {
 constexpr char kEndOfText = 26;  // Ctrl-Z
 // A name is tried with this many clock values before the writer gives up.
 constexpr int kNameAttempts = 1 << 16;
-// The reader keeps this much of a File value.
-constexpr size_t kFileNameKept = 12;
 
 bool HasControlCharacter(std::string_view text) {
   for (char c : text) {
@@ -28,38 +25,24 @@ bool HasControlCharacter(std::string_view text) {
   return false;
 }
 
-// Area and File as a reader compares them: blanks normalised, upper case, the file name cut.
+// Area and File as NewRoute will read them from a request's text (the later statement
+// wins, values upper-cased and cut, the text ends at Ctrl-Z).
 struct AreaAndFile {
   std::string area;
   std::string file;
   bool operator==(const AreaAndFile&) const = default;
 };
 
-AreaAndFile Compared(std::string area, std::string file) {
-  NormalizeSpaces(area);
-  UpperInPlace(area);
-  UpperInPlace(file);
-  if (file.size() > kFileNameKept) file.resize(kFileNameKept);
-  NormalizeSpaces(file);
-  return {std::move(area), std::move(file)};
-}
-
-// The last Area and File statements of an existing request's text.
 AreaAndFile AreaAndFileOf(std::string_view text) {
   text = text.substr(0, text.find(kEndOfText));
-  std::string area, file;
+  std::vector<std::string> lines;
   while (!text.empty()) {
     const size_t lf = text.find('\n');
-    std::string line(text.substr(0, lf));
+    lines.emplace_back(text.substr(0, lf));
     text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
-    NormalizeSpaces(line);
-    const size_t blank = line.find(' ');
-    if (line.empty() || line.front() == ';' || blank == std::string::npos) continue;
-    const std::string_view keyword = std::string_view(line).substr(0, blank);
-    if (EqualsNoCase(keyword, kHatchKeywords[0])) area = line.substr(blank + 1);
-    if (EqualsNoCase(keyword, kHatchKeywords[1])) file = line.substr(blank + 1);
   }
-  return Compared(std::move(area), std::move(file));
+  HatchRequest read = ParseHatchRequest(lines);
+  return {std::move(read.area), std::move(read.file)};
 }
 
 }  // namespace
@@ -89,7 +72,7 @@ std::string HatchRequestText(const RouteRequest& request) {
     // Area and File always; the others only with a value.
     if (value.empty() && i > 1) continue;
     const std::string line = std::string(kHatchKeywords[i]) + " " + value;
-    if (HasControlCharacter(value) || line.size() > kHatchLineMax) return "";
+    if (HasControlCharacter(value) || line.size() > kHatchRequestLineMax) return "";
     text += line;
     text += "\r\n";
   }
@@ -101,7 +84,7 @@ std::string WriteHatchRequest(std::string_view directory, const RouteRequest& re
   const std::string text = HatchRequestText(request);
   if (text.empty()) return "";
   const std::string dir(directory);
-  const AreaAndFile ours = Compared(request.area, request.file);
+  const AreaAndFile ours = AreaAndFileOf(text);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt, ++clockValue) {
     const std::string name = HatchRequestName(clockValue, request.area, request.file);
     const std::optional<std::string> existing = ResolveExisting(JoinPath(dir, name));

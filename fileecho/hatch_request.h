@@ -7,7 +7,7 @@
 // puts "Area" and "File" first, then "Replaces", "Release", "Log" and "Desc" when their
 // values are not empty, each value exactly as typed: the reader upper-cases and cuts them
 // (and takes the later value of a keyword that comes twice). A reader keeps lines of at
-// most kHatchLineMax characters.
+// most kHatchRequestLineMax characters (new_route.h).
 #pragma once
 
 #include <array>
@@ -16,9 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "fileecho/new_route.h"
+
 namespace ktb {
 
-constexpr size_t kHatchLineMax = 99;
 constexpr std::string_view kHatchRequestExtension = ".KTR";
 
 // The statements in the order they are written.
@@ -46,7 +47,7 @@ std::string HatchRequestName(uint16_t clockValue, std::string_view areaTag,
 
 // The request's bytes; "" when it cannot be written: an empty area or file, a value
 // holding a control character (a line break would make a statement of its own), or a
-// line longer than kHatchLineMax (a reader would cut it).
+// line longer than kHatchRequestLineMax (a reader would cut it).
 std::string HatchRequestText(const RouteRequest& request);
 
 // Writes the request into the directory under HatchRequestName(clockValue, ...), so

@@ -55,9 +55,9 @@ TEST(HatchRequestText, RefusesWhatAReaderWouldTakeForOtherStatements) {
   RouteRequest endOfText = Request("UTILS", "FOO.ZIP");
   endOfText.log = std::string("a\x1A") + "b";
   RouteRequest tooLong = Request("UTILS", "FOO.ZIP");
-  tooLong.log = std::string(kHatchLineMax - 3, 'x');  // "Log " + 96 = 100
+  tooLong.log = std::string(kHatchRequestLineMax - 3, 'x');  // "Log " + 96 = 100
   RouteRequest longest = Request("UTILS", "FOO.ZIP");
-  longest.log = std::string(kHatchLineMax - 4, 'x');
+  longest.log = std::string(kHatchRequestLineMax - 4, 'x');
   const Case refused[] = {{"no area", Request("", "FOO.ZIP")},
                           {"no file", Request("UTILS", "")},
                           {"line break", lineBreak},

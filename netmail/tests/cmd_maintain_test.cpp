@@ -75,6 +75,10 @@ TEST(FileMaintenance, EveryBodyIsRegisteredAtItsTablePosition) {
 TEST(FileMaintenance, FRouteHatchesOnlyAFileOfAnArea) {
   MaintNode n;
   n.user = MakeUser("Sam Sysop", "2:332/1", 'S', 255, 255, 10);
+  AreaList& areas = n.node.config().areas();
+  ASSERT_GE(areas.FindByLookup1(std::string_view("FILES")), 0);
+  areas.record().noDupe = 'N';  // dupes by name: the hatch leaves its record
+  ASSERT_GE(areas.WriteRecord(areas.current()), 0);
   EXPECT_EQ(n.Answer("FRoute " + n.node.path() + "/files/FILE1.ZIP"), " Unknown area !");
   EXPECT_EQ(n.Answer("FRoute $FILES\\SUB"), " File not found !");
   EXPECT_EQ(n.Answer("FRoute $FILES\\FILE1.ZIP"), "OK");

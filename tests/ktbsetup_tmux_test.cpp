@@ -287,7 +287,7 @@ TEST(KtbsetupInTmux, AddAnAreaWithALinkAndAUserThenKtbExportsThem) {
   EXPECT_NE(script.find("\r\n2:332/300,Tess Tmux,,0,0,N,1,0,N\r\n"), std::string::npos) << script;
 }
 
-TEST(KtbsetupInTmux, RouteAFileLeavesAHatchRequestInTheNodeDirectory) {
+TEST(KtbsetupInTmux, RouteAFileLeavesAHatchRequestTheNextRunHatches) {
   REQUIRE_TMUX();
   Scratch s;
   MakeDemoNode(s);
@@ -318,6 +318,12 @@ TEST(KtbsetupInTmux, RouteAFileLeavesAHatchRequestInTheNodeDirectory) {
   ASSERT_EQ(requests.size(), 1u) << ::testing::PrintToString(testing::Entries(s.node()));
   EXPECT_EQ(requests[0].find_first_not_of("0123456789ABCDEF"), 8u);
   EXPECT_EQ(ReadRaw(s / requests[0]), "Area FILES\r\nFile HELLO.TXT\r\nDesc Hello, again\r\n");
+
+  // The next ktb run hatches the file and lets the request go.
+  const KtbResult hatched = RunKtb(s, {"/Q"});
+  EXPECT_EQ(hatched.exitCode, 0) << Log(s);
+  EXPECT_FALSE(fs::exists(s / requests[0]));
+  EXPECT_NE(Log(s).find("FileRouter new: file HELLO.TXT, area FILES"), std::string::npos) << Log(s);
 }
 
 TEST(KtbsetupInTmux, AKtbRunHoldingTheNodeDirectoryKeepsItOut) {

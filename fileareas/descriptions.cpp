@@ -1,6 +1,7 @@
 #include "fileareas/descriptions.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "config/files.h"
@@ -32,22 +33,23 @@ size_t SkipBlanks(std::string_view s, size_t i) {
 
 // DOS text: lines end at LF (one CR before it is dropped) and a Ctrl-Z ends the text.
 // Lines are taken whole, whatever their length.
-std::vector<std::string_view> SplitDosLines(std::string_view text) {
-  const size_t z = text.find(kCtrlZ);
-  if (z != std::string_view::npos) text = text.substr(0, z);
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    const size_t end = nl == std::string_view::npos ? text.size() : nl;
-    std::string_view line = text.substr(start, end - start);
+class DosLines {
+ public:
+  explicit DosLines(std::string_view text) : text_(text.substr(0, text.find(kCtrlZ))) {}
+  bool Next(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    const size_t nl = text_.find('\n', pos_);
+    const size_t end = nl == std::string_view::npos ? text_.size() : nl;
+    line = text_.substr(pos_, end - pos_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
+    pos_ = end + 1;
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
 
 // A download counter at the start of the text: the form's opening character, blanks and
 // at least one digit, blanks, the closing character, at any width (counters outgrow their
@@ -70,9 +72,18 @@ long TakeCounter(std::string& text, const CounterForm& form) {
   return counter;
 }
 
+bool IsEntryLine(std::string_view line) { return !line.empty() && !IsSpace(line[0]); }
+
+// The file name of an entry line: up to the first blank.
+std::string_view EntryLineName(std::string_view line) {
+  size_t end = 0;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  return line.substr(0, end);
+}
+
 LineState Classify(std::string_view line, LineState previous, char continuation, std::string_view& text) {
   text = line;
-  if (!line.empty() && !IsSpace(line[0])) return kEntryLine;
+  if (IsEntryLine(line)) return kEntryLine;
   if (previous != kEntryLine && previous != kContinuationLine) return kCommentLine;
   if (continuation != 0) {
     const size_t i = SkipBlanks(line, 0);
@@ -88,10 +99,9 @@ LineState Classify(std::string_view line, LineState previous, char continuation,
 DescriptionEntry EntryFromLine(std::string_view line, const CounterForm& form) {
   DescriptionEntry e;
   e.kind = kFileEntry;
-  size_t nameEnd = 0;
-  while (nameEnd < line.size() && !IsBlank(line[nameEnd])) ++nameEnd;
-  e.name = ToUpperAscii(line.substr(0, nameEnd));
-  std::string rest(line.substr(SkipBlanks(line, nameEnd)));
+  const std::string_view name = EntryLineName(line);
+  e.name = ToUpperAscii(name);
+  std::string rest(line.substr(SkipBlanks(line, name.size())));
   if (form.on) e.counter = TakeCounter(rest, form);
   e.lines.push_back(std::move(rest));
   return e;
@@ -166,6 +176,32 @@ void BlankLineBreaks(std::vector<std::string>& lines) {
   }
 }
 
+// The entry lines a named load keeps: those of the wanted names (upper-case, sorted in
+// the order CompareNoCase gives).
+// Most lines of a long list are passed over on their first byte alone.
+class EntryNameFilter {
+ public:
+  explicit EntryNameFilter(const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
+      if (n.empty()) continue;
+      upper_.push_back(ToUpperAscii(n));
+      first_[static_cast<unsigned char>(AsciiUpper(n[0]))] = true;
+      first_[static_cast<unsigned char>(AsciiLower(n[0]))] = true;
+    }
+    std::sort(upper_.begin(), upper_.end());
+  }
+  bool Wants(std::string_view line) const {
+    if (line.empty() || !first_[static_cast<unsigned char>(line[0])] || !IsEntryLine(line)) return false;
+    return std::binary_search(upper_.begin(), upper_.end(), EntryLineName(line), [](std::string_view a, std::string_view b) {
+      return CompareNoCase(a, b) < 0;
+    });
+  }
+
+ private:
+  std::vector<std::string> upper_;
+  std::array<bool, 256> first_{};
+};
+
 bool AllLowerExtension(std::string_view ext) {
   bool lower = false;
   for (char c : ext) {
@@ -199,7 +235,7 @@ void DescriptionList::Reset(const DescriptionStyle& style) {
   insertPos_ = 0;
 }
 
-int DescriptionList::LoadFrom(std::string path) {
+int DescriptionList::LoadFrom(std::string path, const std::vector<std::string>* names) {
   path_ = std::move(path);
   backupPath_ = BackupPathOf(path_);
   std::optional<std::string> bytes = ReadWholeFile(path_);
@@ -207,7 +243,11 @@ int DescriptionList::LoadFrom(std::string path) {
     loadFailed_ = true;
     return -1;
   }
-  Load(*bytes);
+  if (names == nullptr) {
+    Load(*bytes);
+  } else {
+    LoadNamed(*bytes, *names);
+  }
   return 1;
 }
 
@@ -221,7 +261,8 @@ int DescriptionList::OpenDescriptions(std::string_view path, const DescriptionSt
   return LoadFrom(*existing);
 }
 
-int DescriptionList::ReadDescriptions(std::string_view path, const DescriptionStyle& style) {
+int DescriptionList::ReadDescriptions(std::string_view path, const DescriptionStyle& style,
+                                      const std::vector<std::string>* names) {
   Reset(style);
   readOnly_ = true;
   std::optional<std::string> existing = ResolveExisting(path);
@@ -229,7 +270,7 @@ int DescriptionList::ReadDescriptions(std::string_view path, const DescriptionSt
     path_ = ToSlashes(path);
     return 1;  // no list yet: nothing is described
   }
-  return LoadFrom(*existing);
+  return LoadFrom(*existing, names);
 }
 
 void DescriptionList::Load(std::string_view text) {
@@ -249,7 +290,9 @@ void DescriptionList::Load(std::string_view text) {
       markerPending = false;
     }
   };
-  for (std::string_view line : SplitDosLines(text)) {
+  DosLines lines(text);
+  std::string_view line;
+  while (lines.Next(line)) {
     if (line == kInsertMarker) markerPending = true;
     std::string_view body;
     const LineState state = Classify(line, previous, style_.continuation, body);
@@ -270,6 +313,32 @@ void DescriptionList::Load(std::string_view text) {
     previous = state;
   }
   complete();
+}
+
+// An entry is its entry line and the continuation lines right after it, whatever comes
+// before; so the wanted entries can be cut out without following the comments and the
+// other entries, and each is built as Load builds it.
+void DescriptionList::LoadNamed(std::string_view text, const std::vector<std::string>& names) {
+  const EntryNameFilter filter(names);
+  DosLines lines(text);
+  std::string_view line;
+  bool more = lines.Next(line);
+  while (more) {
+    if (!filter.Wants(line)) {
+      more = lines.Next(line);
+      continue;
+    }
+    DescriptionEntry current = EntryFromLine(line, style_.counter);
+    LineState previous = kEntryLine;
+    while ((more = lines.Next(line))) {
+      std::string_view body;
+      previous = Classify(line, previous, style_.continuation, body);
+      if (previous != kContinuationLine) break;  // this line is looked at again above
+      current.lines.emplace_back(body);
+    }
+    FinishBlock(current);
+    entries_.push_back(std::move(current));
+  }
 }
 
 std::string DescriptionList::Render() const {

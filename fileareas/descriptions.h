@@ -59,8 +59,11 @@ class DescriptionList {
   int OpenDescriptions(std::string_view path, const DescriptionStyle& style);
   // Loads the list for reading only: a list that does not exist reads as empty, and the
   // list is never written (listings and searches change no file). 1, or -1 when an
-  // existing file cannot be read.
-  int ReadDescriptions(std::string_view path, const DescriptionStyle& style);
+  // existing file cannot be read. With names, only the file entries of those names
+  // (compared without regard to case) are loaded, each as a full load reads it and in list
+  // order; comments, other entries and the insertion marker are passed over unparsed.
+  int ReadDescriptions(std::string_view path, const DescriptionStyle& style,
+                       const std::vector<std::string>* names = nullptr);
 
   // Position of the file entry of that name (compared without regard to case), or -1.
   int FindDescription(std::string_view name) const;
@@ -96,8 +99,9 @@ class DescriptionList {
   void Reset(const DescriptionStyle& style);
   // Reads and parses the file at the path; -1 (and the list marked load failed) when it
   // cannot be read.
-  int LoadFrom(std::string path);
+  int LoadFrom(std::string path, const std::vector<std::string>* names = nullptr);
   void Load(std::string_view text);
+  void LoadNamed(std::string_view text, const std::vector<std::string>& names);
   int Store(DescriptionEntry entry);
   int BeginChange();
   void EraseAt(size_t index);

@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "config/areas.h"
 #include "config/crc32.h"
@@ -52,6 +54,13 @@ bool ContainsText(const DescriptionEntry& entry, const std::string& upperText) {
   return false;
 }
 
+std::vector<std::string> NamesOf(const DirList& files) {
+  std::vector<std::string> names;
+  names.reserve(files.entries.size());
+  for (const DirListEntry& e : files.entries) names.push_back(e.name);
+  return names;
+}
+
 // The packed DOS date of a user's "DD-MM-YY"; files compare by their DOS date word.
 uint16_t DosDateOf(std::string_view dateText) {
   DateStamp d = DateStampParse(dateText);
@@ -91,9 +100,16 @@ int ListDescriptions(std::string_view pattern, std::string_view dateText, const 
   const bool wholeDirectory = NamesDirectory(p) && dateText.empty();
   const DirList files = DirListOf(p);
   if (files.empty()) return 0;
-  DescriptionList list;
-  if (list.ReadDescriptions(JoinPath(files.directory, settings.listName), settings.style) < 0) return 0;
   const bool dated = !dateText.empty();
+  // Without comments and missing files only the matching files' entries are shown: a
+  // few names out of a long list need not cost a parse of all of it.
+  std::vector<std::string> names;
+  if (!wholeDirectory && !dated) names = NamesOf(files);
+  DescriptionList list;
+  if (list.ReadDescriptions(JoinPath(files.directory, settings.listName), settings.style,
+                            names.empty() ? nullptr : &names) < 0) {
+    return 0;
+  }
   const uint16_t since = dated ? DosDateOf(dateText) : 0;
   int listed = 0;
   for (const DescriptionEntry& e : list.entries()) {

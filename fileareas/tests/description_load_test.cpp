@@ -2,10 +2,13 @@
 // byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "fileareas/descriptions.h"
+#include "platform/ascii.h"
 #include "tests/support/scratch.h"
 
 namespace ktb {
@@ -293,6 +296,66 @@ TEST(BackupPathTest, ExtensionReplacedOrAdded) {
   EXPECT_EQ(BackupPathOf("/bbs/files.bbs"), "/bbs/files.bak");
   EXPECT_EQ(BackupPathOf("/bbs/descript"), "/bbs/descript.bak");
   EXPECT_EQ(BackupPathOf("/bbs/A.B.LST"), "/bbs/A.B.BAK");
+}
+
+// Loading only some names must give exactly the entries a full load gives for them, in
+// the same order, whatever surrounds them in the list.
+TEST(DescriptionLoadTest, NamedLoadMatchesFullLoad) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    DescriptionStyle style;
+    std::vector<std::string> names;
+  };
+  const std::vector<std::string> someNames = {"FOO", "foo.zip", "BAR.TXT", "ABSENT.ZIP", "DUP.ARJ"};
+  const std::vector<Case> cases = {
+      {"plain lines, CR LF, comments, lower-case names, a prefix name",
+       Dos({"-- Files of the week --", "", "foo.zip  The full name", " second plain line", "   indented third",
+            "FOO Only the prefix", "Foo.Zip.Old not this one", " a comment? no: continuation", "",
+            " comment after a blank line", " @=>", "bar.txt\tafter a tab", "other.zip FOO.ZIP BAR.TXT in text",
+            "DUP.ARJ first", "DUP.ARJ second", "  more of the second"}),
+       Style('N', "", '*', 1), someNames},
+      {"continuation character and counters, LF only, Ctrl-Z end",
+       "FOO.ZIP [ 12] First\n" + Spaces(31) + "|second\n" + Spaces(31) + "||doubled\n" +
+           "  not continued: a comment\n  |comment too\nBAR.TXT [3] Bar\n    | bar two\nBAR.TXT\n" +
+           std::string(1, '\x1a') + "FOO This is past the end\r\n",
+       Style('Y', "[00]", '|', 31), someNames},
+      {"each other continuation character, entry at the end without line end",
+       Dos({"FOO > one", "  >two", "  >>three", "  ]not this style"}) + "FOO.ZIP\r",
+       Style('N', "", '>', 2), someNames},
+      {"the ] and + characters with a blank after the name only",
+       Dos({"FOO ", " ]a", " +b", "FOO.ZIP]no blank, other name", "foo.zip  x", " ]y"}),
+       Style('N', "", ']', 1), someNames},
+      {"a carriage return inside a line is part of the name",
+       "FOO\rX one\r\nFOO two\r\n\r\n", Style('N', "", '*', 1), someNames},
+      {"a name list that matches everything",
+       Dos({"A.ZIP a", "B.ZIP b", " b2", "; comment", "C.ZIP"}), Style('N', "", '*', 1),
+       {"c.zip", "A.ZIP", "B.ZIP"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir area;
+    area.Put("FILES.BBS", c.bytes);
+    DescriptionList full;
+    ASSERT_EQ(full.ReadDescriptions(area / "FILES.BBS", c.style), 1);
+    DescriptionList named;
+    ASSERT_EQ(named.ReadDescriptions(area / "files.bbs", c.style, &c.names), 1);
+    std::vector<const DescriptionEntry*> expected;
+    for (const DescriptionEntry& e : full.entries()) {
+      const bool wanted = std::any_of(c.names.begin(), c.names.end(),
+                                      [&e](const std::string& n) { return EqualsNoCase(n, e.name); });
+      if (e.kind == kFileEntry && wanted) expected.push_back(&e);
+    }
+    ASSERT_EQ(named.entries().size(), expected.size());
+    EXPECT_FALSE(expected.empty());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const DescriptionEntry& got = named.entries()[i];
+      EXPECT_EQ(got.kind, kFileEntry);
+      EXPECT_EQ(got.name, expected[i]->name);
+      EXPECT_EQ(got.counter, expected[i]->counter) << got.name;
+      EXPECT_EQ(got.lines, expected[i]->lines) << got.name;
+    }
+  }
 }
 
 }  // namespace

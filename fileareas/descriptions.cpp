@@ -36,6 +36,8 @@ size_t SkipBlanks(std::string_view s, size_t i) {
 class DosLines {
  public:
   explicit DosLines(std::string_view text) : text_(text.substr(0, text.find(kCtrlZ))) {}
+  const std::string_view& text() const { return text_; }
+  void Seek(size_t pos) { pos_ = pos; }
   bool Next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
     const size_t nl = text_.find('\n', pos_);
@@ -190,6 +192,7 @@ class EntryNameFilter {
     }
     std::sort(upper_.begin(), upper_.end());
   }
+  const std::vector<std::string>& names() const { return upper_; }
   bool Wants(std::string_view line) const {
     if (line.empty() || !first_[static_cast<unsigned char>(line[0])] || !IsEntryLine(line)) return false;
     return std::binary_search(upper_.begin(), upper_.end(), EntryLineName(line), [](std::string_view a, std::string_view b) {
@@ -201,6 +204,59 @@ class EntryNameFilter {
   std::vector<std::string> upper_;
   std::array<bool, 256> first_{};
 };
+
+// Where the text holds the name, in any case: Horspool's search with a case-folded
+// shift table, so that most of a long list is skipped without being looked at.
+std::vector<size_t> FindNoCase(std::string_view text, std::string_view upperName) {
+  std::vector<size_t> found;
+  const size_t m = upperName.size();
+  if (m == 0 || m > text.size()) return found;
+  std::array<size_t, 256> shift;
+  shift.fill(m);
+  for (size_t i = 0; i + 1 < m; ++i) {
+    shift[static_cast<unsigned char>(upperName[i])] = m - 1 - i;
+    shift[static_cast<unsigned char>(AsciiLower(upperName[i]))] = m - 1 - i;
+  }
+  for (size_t pos = 0; pos + m <= text.size();) {
+    const char last = text[pos + m - 1];
+    if (AsciiUpper(last) == upperName[m - 1] && EqualsNoCase(text.substr(pos, m), upperName)) found.push_back(pos);
+    pos += shift[static_cast<unsigned char>(last)];
+  }
+  return found;
+}
+
+// The line starting at pos, without its line end.
+std::string_view LineAt(std::string_view text, size_t pos) {
+  const size_t nl = text.find('\n', pos);
+  std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// Up to this many names each is searched for on its own; more are matched line by line.
+constexpr size_t kSearchedNames = 8;
+
+// Where the wanted entry lines start, in list order.
+std::vector<size_t> WantedEntryStarts(std::string_view text, const EntryNameFilter& filter) {
+  std::vector<size_t> starts;
+  if (filter.names().size() <= kSearchedNames) {
+    for (const std::string& name : filter.names()) {
+      for (size_t pos : FindNoCase(text, name)) {
+        if ((pos == 0 || text[pos - 1] == '\n') && filter.Wants(LineAt(text, pos))) starts.push_back(pos);
+      }
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+  }
+  for (size_t pos = 0; pos < text.size();) {
+    if (filter.Wants(LineAt(text, pos))) starts.push_back(pos);
+    const size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  return starts;
+}
 
 bool AllLowerExtension(std::string_view ext) {
   bool lower = false;
@@ -321,19 +377,16 @@ void DescriptionList::Load(std::string_view text) {
 void DescriptionList::LoadNamed(std::string_view text, const std::vector<std::string>& names) {
   const EntryNameFilter filter(names);
   DosLines lines(text);
-  std::string_view line;
-  bool more = lines.Next(line);
-  while (more) {
-    if (!filter.Wants(line)) {
-      more = lines.Next(line);
-      continue;
-    }
+  for (size_t start : WantedEntryStarts(lines.text(), filter)) {
+    lines.Seek(start);
+    std::string_view line;
+    lines.Next(line);
     DescriptionEntry current = EntryFromLine(line, style_.counter);
     LineState previous = kEntryLine;
-    while ((more = lines.Next(line))) {
+    while (lines.Next(line)) {
       std::string_view body;
       previous = Classify(line, previous, style_.continuation, body);
-      if (previous != kContinuationLine) break;  // this line is looked at again above
+      if (previous != kContinuationLine) break;
       current.lines.emplace_back(body);
     }
     FinishBlock(current);

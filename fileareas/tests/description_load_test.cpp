@@ -332,28 +332,35 @@ TEST(DescriptionLoadTest, NamedLoadMatchesFullLoad) {
        Dos({"A.ZIP a", "B.ZIP b", " b2", "; comment", "C.ZIP"}), Style('N', "", '*', 1),
        {"c.zip", "A.ZIP", "B.ZIP"}},
   };
+  // A few names are searched for one by one, many are matched line by line: both ways.
+  std::vector<std::string> padding;
+  for (int i = 0; i < 8; ++i) padding.push_back("NONE" + std::to_string(i) + ".ZIP");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchDir area;
-    area.Put("FILES.BBS", c.bytes);
-    DescriptionList full;
-    ASSERT_EQ(full.ReadDescriptions(area / "FILES.BBS", c.style), 1);
-    DescriptionList named;
-    ASSERT_EQ(named.ReadDescriptions(area / "files.bbs", c.style, &c.names), 1);
-    std::vector<const DescriptionEntry*> expected;
-    for (const DescriptionEntry& e : full.entries()) {
-      const bool wanted = std::any_of(c.names.begin(), c.names.end(),
-                                      [&e](const std::string& n) { return EqualsNoCase(n, e.name); });
-      if (e.kind == kFileEntry && wanted) expected.push_back(&e);
-    }
-    ASSERT_EQ(named.entries().size(), expected.size());
-    EXPECT_FALSE(expected.empty());
-    for (size_t i = 0; i < expected.size(); ++i) {
-      const DescriptionEntry& got = named.entries()[i];
-      EXPECT_EQ(got.kind, kFileEntry);
-      EXPECT_EQ(got.name, expected[i]->name);
-      EXPECT_EQ(got.counter, expected[i]->counter) << got.name;
-      EXPECT_EQ(got.lines, expected[i]->lines) << got.name;
+    for (bool padded : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (padded ? ", many names" : ""));
+      std::vector<std::string> names = c.names;
+      if (padded) names.insert(names.end(), padding.begin(), padding.end());
+      ScratchDir area;
+      area.Put("FILES.BBS", c.bytes);
+      DescriptionList full;
+      ASSERT_EQ(full.ReadDescriptions(area / "FILES.BBS", c.style), 1);
+      DescriptionList named;
+      ASSERT_EQ(named.ReadDescriptions(area / "files.bbs", c.style, &names), 1);
+      std::vector<const DescriptionEntry*> expected;
+      for (const DescriptionEntry& e : full.entries()) {
+        const bool wanted = std::any_of(c.names.begin(), c.names.end(),
+                                        [&e](const std::string& n) { return EqualsNoCase(n, e.name); });
+        if (e.kind == kFileEntry && wanted) expected.push_back(&e);
+      }
+      ASSERT_EQ(named.entries().size(), expected.size());
+      EXPECT_FALSE(expected.empty());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const DescriptionEntry& got = named.entries()[i];
+        EXPECT_EQ(got.kind, kFileEntry);
+        EXPECT_EQ(got.name, expected[i]->name);
+        EXPECT_EQ(got.counter, expected[i]->counter) << got.name;
+        EXPECT_EQ(got.lines, expected[i]->lines) << got.name;
+      }
     }
   }
 }

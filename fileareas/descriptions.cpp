@@ -31,20 +31,27 @@ size_t SkipBlanks(std::string_view s, size_t i) {
   return i;
 }
 
+// The line starting at pos, without its line end.
+std::string_view LineAt(std::string_view text, size_t pos) {
+  const size_t nl = text.find('\n', pos);
+  std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 // DOS text: lines end at LF (one CR before it is dropped) and a Ctrl-Z ends the text.
 // Lines are taken whole, whatever their length.
 class DosLines {
  public:
   explicit DosLines(std::string_view text) : text_(text.substr(0, text.find(kCtrlZ))) {}
   const std::string_view& text() const { return text_; }
+  size_t pos() const { return pos_; }
   void Seek(size_t pos) { pos_ = pos; }
   bool Next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
+    line = LineAt(text_, pos_);
     const size_t nl = text_.find('\n', pos_);
-    const size_t end = nl == std::string_view::npos ? text_.size() : nl;
-    line = text_.substr(pos_, end - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos_ = end + 1;
+    pos_ = nl == std::string_view::npos ? text_.size() : nl + 1;
     return true;
   }
 
@@ -179,8 +186,7 @@ void BlankLineBreaks(std::vector<std::string>& lines) {
 }
 
 // The entry lines a named load keeps: those of the wanted names (upper-case, sorted in
-// the order CompareNoCase gives).
-// Most lines of a long list are passed over on their first byte alone.
+// the order CompareNoCase gives). Most other lines fail on their first byte alone.
 class EntryNameFilter {
  public:
   explicit EntryNameFilter(const std::vector<std::string>& names) {
@@ -195,9 +201,8 @@ class EntryNameFilter {
   const std::vector<std::string>& names() const { return upper_; }
   bool Wants(std::string_view line) const {
     if (line.empty() || !first_[static_cast<unsigned char>(line[0])] || !IsEntryLine(line)) return false;
-    return std::binary_search(upper_.begin(), upper_.end(), EntryLineName(line), [](std::string_view a, std::string_view b) {
-      return CompareNoCase(a, b) < 0;
-    });
+    const auto less = [](std::string_view a, std::string_view b) { return CompareNoCase(a, b) < 0; };
+    return std::binary_search(upper_.begin(), upper_.end(), EntryLineName(line), less);
   }
 
  private:
@@ -225,14 +230,6 @@ std::vector<size_t> FindNoCase(std::string_view text, std::string_view upperName
   return found;
 }
 
-// The line starting at pos, without its line end.
-std::string_view LineAt(std::string_view text, size_t pos) {
-  const size_t nl = text.find('\n', pos);
-  std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
 // Up to this many names each is searched for on its own; more are matched line by line.
 constexpr size_t kSearchedNames = 8;
 
@@ -249,11 +246,10 @@ std::vector<size_t> WantedEntryStarts(std::string_view text, const EntryNameFilt
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     return starts;
   }
-  for (size_t pos = 0; pos < text.size();) {
-    if (filter.Wants(LineAt(text, pos))) starts.push_back(pos);
-    const size_t nl = text.find('\n', pos);
-    if (nl == std::string_view::npos) break;
-    pos = nl + 1;
+  DosLines lines(text);
+  std::string_view line;
+  for (size_t pos = 0; lines.Next(line); pos = lines.pos()) {
+    if (filter.Wants(line)) starts.push_back(pos);
   }
   return starts;
 }

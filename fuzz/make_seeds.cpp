@@ -261,6 +261,17 @@ void TicSeeds() {
                   "abc"}));
 }
 
+// Hatch requests as ktbsetup writes them, and as a sysop might edit one by hand: comments,
+// keywords in any case, a statement given twice, a bad line, an overlong description.
+void HatchRequestSeeds() {
+  Seed("hatch_request", "written.ktr",
+       Dos({"Area FILES", "File good.zip", "Replaces GOOD.*", "Release 24-12-94", "Log Hatched by hand",
+            "Desc The good file"}));
+  Seed("hatch_request", "edited.ktr",
+       Lines({"; routed again", "AREA files", "file  good.zip ", "desc first", "Desc second", "nonsense",
+              "Desc " + std::string(120, 'd')}, '\n'));
+}
+
 void TextValueSeeds() {
   Seed("text_values", "addresses.txt",
        "2:332/100\n2:332/100.7\n1:105/42.7@fidonet\n332/100\n100\n.7\n2:332/100@verylongdomainname.net.example\n"
@@ -289,5 +300,6 @@ int main(int argc, char** argv) {
   FlowSeeds();
   TextValueSeeds();
   TicSeeds();
+  HatchRequestSeeds();
   return 0;
 }

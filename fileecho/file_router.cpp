@@ -15,6 +15,7 @@
 #include "fileareas/file_ops.h"
 #include "fileareas/results.h"
 #include "fileecho/announce.h"
+#include "fileecho/description_batch.h"
 #include "fileecho/dupes.h"
 #include "fileecho/forward.h"
 #include "fileecho/place_file.h"
@@ -42,6 +43,8 @@ struct Router {
   const GeneralConfig& g;
   TicFile tic;
   std::vector<std::string> deleteList;  // inbound files imported in this run
+  DescriptionBatch descriptions;        // also holds the imported TICs until written
+  DirectoryNames names;                 // of the directories files and TICs go into
 };
 
 // What a TIC names once its checks are passed.
@@ -161,7 +164,7 @@ void Import(Router& r, const DirEntry& ticEntry, const std::string& ticPath, con
   const std::string directory = heldBack ? r.g.FilesRel : a.area.path;
   std::string placed;
   const int copied = directory.empty() ? kFileOpCannotCreate
-                                       : PlaceFile(a.source, directory, BaseName(a.source), placed);
+                                       : PlaceFile(a.source, directory, BaseName(a.source), placed, &r.names);
   if (copied < 0) {
     Reject(r, ticEntry, ticPath, "FileRouter error: copy error !");
     return;
@@ -170,6 +173,8 @@ void Import(Router& r, const DirEntry& ticEntry, const std::string& ticPath, con
   if (heldBack) {
     HoldBack(r, a, replaces);
   } else if (!replaces.empty()) {
+    // The deletions change the list on disk: the held one goes first, and is read again.
+    r.descriptions.Flush();
     DeleteReplacedFiles(a.area.path, replaces, placedName, r.settings.fileAreas);
   }
   if (a.area.noDupe != 'I' && AddDupe(r.settings.programDir, tag, a.fileName, a.crc) != 0)
@@ -179,12 +184,13 @@ void Import(Router& r, const DirEntry& ticEntry, const std::string& ticPath, con
   if (copied != kCopySameFile && std::find(done.begin(), done.end(), a.source) == done.end())
     done.push_back(a.source);
 
-  const int described = SetDescription(placed, DescriptionOf(r), kOpQuiet, r.settings.fileAreas, nullptr);
+  const int described = r.descriptions.Describe(placed, DescriptionOf(r));
   if (described < 0)
     LogLine("FileRouter warning: Describe -> " + FileOpMessage(described, r.settings.fileAreas.listName));
-  RemoveFile(ticPath);
   if (!heldBack) AddAnnouncements(r.config, placedName, tag, a.area.group);
-  ForwardFile(r.config, r.mail, r.tic, placed, tag);
+  ForwardFile(r.config, r.mail, r.tic, placed, tag, &r.names);
+  // Everything the TIC carried is out of it: it goes once the description is written.
+  r.descriptions.DeleteAfterFlush(ticPath);
 }
 
 void RouteOne(Router& r, const DirEntry& ticEntry) {
@@ -225,12 +231,14 @@ void RunFileRouter(ConfigFiles& config, const RunSettings& settings, RunMail& ma
   if (g.FilesIn.empty()) return;
   const std::vector<DirEntry> tics = ListDirectory(ToSlashes(g.FilesIn), kTicPattern, kListFiles);
   if (tics.empty()) return;
-  Router r{config, settings, mail, g, TicFile(settings.defaultZone, g.TimeZone), {}};
+  Router r{config, settings, mail, g, TicFile(settings.defaultZone, g.TimeZone), {},
+           DescriptionBatch(settings.fileAreas), {}};
   ConsoleLine(kConsoleMain, "FileRouter working...");
   for (const DirEntry& e : tics) {
     if (e.size == 0) continue;
     RouteOne(r, e);
   }
+  r.descriptions.Flush();
   for (const std::string& path : r.deleteList) RemoveFile(path);
   r.tic.Clear();
 }

@@ -1,6 +1,9 @@
 #include "fileecho/forward.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <optional>
 
 #include "config/config_files.h"
 #include "config/files.h"
@@ -46,7 +49,8 @@ TicFile TicFor(const TicFile& current, const ForwardTarget& target, const Genera
 }
 
 void SendTo(RunMail& mail, const GeneralConfig& g, const TicFile& current,
-            const ForwardTarget& target, std::string_view filePath, int defaultZone) {
+            const ForwardTarget& target, std::string_view filePath, int defaultZone,
+            DirectoryNames* names) {
   const std::string path(filePath);
   const std::string node = FormatAddress(target.node, 5);
   LogLine(FormatText("FileRouter: routing file %s to %s...", path.c_str(), node.c_str()));
@@ -58,7 +62,7 @@ void SendTo(RunMail& mail, const GeneralConfig& g, const TicFile& current,
   if (HasLinkFlag(target.flags, 'T')) return;
 
   const TicFile tic = TicFor(current, target, g, defaultZone);
-  const std::string ticPath = WriteOutgoingTic(tic, HasLinkFlag(target.flags, 'S'), g.FilesOut, g.Address);
+  const std::string ticPath = WriteOutgoingTic(tic, HasLinkFlag(target.flags, 'S'), g.FilesOut, g.Address, names);
   if (ticPath.empty()) {
     LogLine(FormatText("FileRouter error: can't write a .TIC file for %s in '%s' !", node.c_str(),
                        g.FilesOut.c_str()));
@@ -103,32 +107,52 @@ std::vector<ForwardTarget> ForwardTargets(ConfigFiles& config, const address& ma
 }
 
 void ForwardFile(ConfigFiles& config, RunMail& mail, TicFile& tic, std::string_view filePath,
-                 std::string_view areaTag) {
+                 std::string_view areaTag, DirectoryNames* names) {
   if (config.areas().FindByLookup1(areaTag) >= 0) {
     const GeneralConfig& g = config.general().record();
     for (const ForwardTarget& target : ForwardTargets(config, mail.mainAddress, tic))
-      SendTo(mail, g, tic, target, filePath, tic.defaultZone);
+      SendTo(mail, g, tic, target, filePath, tic.defaultZone, names);
   }
   tic.Clear();
 }
 
+namespace {
+
+// Made only when no file of that name exists in any letter case; without the names of
+// the directory, the look-up reads it.
+File CreateNewIn(const std::string& dir, const std::string& name, DirectoryNames* names) {
+  if (names == nullptr) return File::Open(JoinPath(dir, name), OpenMode::kCreateNew);
+  // An existing case variant makes the exclusive create fail with EEXIST, as the look-up would.
+  File f = File::OpenExact(names->PathForCreate(dir, name), OpenMode::kCreateNew);
+  if (f) names->Added(dir, name);
+  return f;
+}
+
+}  // namespace
+
 std::string WriteOutgoingTic(const TicFile& tic, bool tinySeenBy, std::string_view directory,
-                             std::string_view mainAddressText) {
+                             std::string_view mainAddressText, DirectoryNames* names) {
   if (directory.empty()) return {};
-  const std::string dir = ToSlashes(directory);
+  std::string dir = ToSlashes(directory);
+  if (names != nullptr) {
+    const std::optional<std::string> resolved = ResolveExisting(WithTrailingSeparator(dir));
+    if (!resolved) return {};
+    dir = StripTrailingSeparators(*resolved);
+  }
   const std::string bytes = RenderTic(tic, tinySeenBy);
   for (int i = 0; i < kTicNameTries; ++i) {
     // Created new only (a name taken in any letter case counts): a TIC still waiting to be
     // sent is never overwritten, whatever the counter of this run starts from.
-    const std::string path = JoinPath(dir, NewTicName(mainAddressText, tic.defaultZone));
-    File f = File::Open(path, OpenMode::kCreateNew);
+    const std::string name = NewTicName(mainAddressText, tic.defaultZone);
+    File f = CreateNewIn(dir, name, names);
     if (!f) {
       if (f.error() == EEXIST) continue;
       return {};
     }
     if (f.Write(bytes)) return f.path();
+    const std::string path = f.path();
     f.Close();
-    RemoveFile(path);
+    ::unlink(path.c_str());
     return {};
   }
   return {};

@@ -273,7 +273,8 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
   return out;
 }
 
-bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits) {
+bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits,
+                     AtomicSync sync) {
   const std::string target = ResolveForCreate(path);
   if (target.empty() || BaseName(target).empty()) {
     errno = ENOENT;
@@ -288,7 +289,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned m
   // An existing file keeps its permission bits; a new one gets mode_bits less the umask,
   // which the exclusive create above already applied.
   if (ok && exists) ok = ::fchmod(f.fd(), st.st_mode & 07777) == 0;
-  ok = ok && f.Sync();
+  if (sync == AtomicSync::kSync) ok = ok && f.Sync();
   f.Close();
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
@@ -297,7 +298,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned m
     errno = saved;
     return false;
   }
-  SyncDirectoryOf(target);
+  if (sync == AtomicSync::kSync) SyncDirectoryOf(target);
   return true;
 }
 

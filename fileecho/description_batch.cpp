@@ -25,7 +25,8 @@ int DescriptionBatch::Describe(std::string_view filePath, std::string_view text)
 bool DescriptionBatch::Flush() {
   const bool written = !usable_ || list_.FlushDescriptions();
   if (written) {
-    for (const std::string& tic : tics_) RemoveFile(tic);
+    ready_.insert(ready_.end(), tics_.begin(), tics_.end());
+    if (usable_) written_.push_back(list_.path());
   } else {
     LogLine(FormatText("FileRouter error: can't write the description list '%s', %d .TIC files left in FilesIn !",
                        list_.path().c_str(), static_cast<int>(tics_.size())));
@@ -35,6 +36,23 @@ bool DescriptionBatch::Flush() {
   usable_ = false;
   list_ = DescriptionList();
   return written;
+}
+
+bool DescriptionBatch::Finish(std::vector<std::string> syncPaths) {
+  Flush();
+  syncPaths.insert(syncPaths.end(), written_.begin(), written_.end());
+  written_.clear();
+  // The copies, outgoing TICs and flow lines are not synced one by one: one sync per
+  // file system makes them durable before the TICs that describe them go.
+  if (!ready_.empty() && !SyncFileSystemsOf(syncPaths)) {
+    LogLine(FormatText("FileRouter error: can't sync the files written, %d .TIC files left in FilesIn !",
+                       static_cast<int>(ready_.size())));
+    ready_.clear();
+    return false;
+  }
+  for (const std::string& tic : ready_) RemoveFile(tic);
+  ready_.clear();
+  return true;
 }
 
 }  // namespace ktb

@@ -45,6 +45,7 @@ struct Router {
   std::vector<std::string> deleteList;  // inbound files imported in this run
   DescriptionBatch descriptions;        // also holds the imported TICs until written
   DirectoryNames names;                 // of the directories files and TICs go into
+  std::vector<std::string> placedDirectories;  // where files were put, to be synced
 };
 
 // What a TIC names once its checks are passed.
@@ -170,6 +171,9 @@ void Import(Router& r, const DirEntry& ticEntry, const std::string& ticPath, con
     return;
   }
   const std::string placedName(BaseName(placed));
+  const std::string placedDir(DirPart(placed));
+  if (std::find(r.placedDirectories.begin(), r.placedDirectories.end(), placedDir) == r.placedDirectories.end())
+    r.placedDirectories.push_back(placedDir);
   if (heldBack) {
     HoldBack(r, a, replaces);
   } else if (!replaces.empty()) {
@@ -232,14 +236,18 @@ void RunFileRouter(ConfigFiles& config, const RunSettings& settings, RunMail& ma
   const std::vector<DirEntry> tics = ListDirectory(ToSlashes(g.FilesIn), kTicPattern, kListFiles);
   if (tics.empty()) return;
   Router r{config, settings, mail, g, TicFile(settings.defaultZone, g.TimeZone), {},
-           DescriptionBatch(settings.fileAreas), {}};
+           DescriptionBatch(settings.fileAreas), {}, {}};
   ConsoleLine(kConsoleMain, "FileRouter working...");
   for (const DirEntry& e : tics) {
     if (e.size == 0) continue;
     RouteOne(r, e);
   }
-  r.descriptions.Flush();
-  for (const std::string& path : r.deleteList) RemoveFile(path);
+  // The inbound files go only after their copies are synced with the rest.
+  std::vector<std::string> written = r.placedDirectories;
+  for (const std::string& dir : {g.FilesOut, mail.outboundPath, settings.programDir})
+    if (!dir.empty()) written.push_back(ToSlashes(dir));
+  if (r.descriptions.Finish(std::move(written)))
+    for (const std::string& path : r.deleteList) RemoveFile(path);
   r.tic.Clear();
 }
 

@@ -1,5 +1,6 @@
 #include "fileecho/place_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,13 @@ int CopyToTemporary(std::string_view source, const std::string& temporary) {
   return rc < 0 ? rc : kFileOpCannotCreate;
 }
 
+// Both exact paths name one file; false when either does not exist (the target mostly).
+bool SameExactFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(b.c_str(), &sb) == 0 && ::stat(a.c_str(), &sa) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 int PlaceFile(std::string_view source, std::string_view directory, std::string_view name,
@@ -44,14 +52,16 @@ int PlaceFile(std::string_view source, std::string_view directory, std::string_v
   const std::string target =
       names != nullptr ? names->PathForCreate(dirPath, name) : ResolveForCreate(JoinPath(dirPath, name));
   if (target.empty()) return kFileOpCannotCreate;
-  if (SameFile(source, target)) {
+  const std::optional<std::string> from = ResolveExisting(source);
+  if (!from) return kFileOpNotFound;
+  if (SameExactFile(*from, target)) {
     placedPath = target;
     return kCopySameFile;
   }
   // Hidden from listings, and of this process: a run that died leaves one stale file
   // that the next copy of the same process id overwrites.
   const std::string temporary = JoinPath(dirPath, FormatText(".KTB%ld.TMP", ProcessId()));
-  const int rc = CopyToTemporary(source, temporary);
+  const int rc = CopyToTemporary(*from, temporary);
   if (rc != 0) return rc;
   // A new name needs no synced directory: the copied data is not synced either. Only an
   // existing file of that name is replaced.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -384,6 +385,24 @@ bool SetFileDosTime(std::string_view path, uint32_t packed) {
 bool SameFile(std::string_view a, std::string_view b) {
   struct stat sa, sb;
   return StatResolved(a, sa) && StatResolved(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool SyncFileSystemsOf(const std::vector<std::string>& paths) {
+  std::vector<dev_t> done;
+  bool ok = true;
+  for (const std::string& path : paths) {
+    const std::optional<std::string> p = ResolveExisting(path);
+    if (!p) continue;
+    const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && std::find(done.begin(), done.end(), st.st_dev) == done.end()) {
+      done.push_back(st.st_dev);
+      if (::syncfs(fd) != 0) ok = false;
+    }
+    ::close(fd);
+  }
+  return ok;
 }
 
 }  // namespace ktb

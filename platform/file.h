@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 namespace ktb {
@@ -117,6 +118,11 @@ std::optional<std::time_t> GetFileTime(std::string_view path);
 bool SetFileTime(std::string_view path, std::time_t mtime);
 std::optional<uint32_t> GetFileDosTime(std::string_view path);
 bool SetFileDosTime(std::string_view path, uint32_t packed);
+
+// Writes everything cached for the file systems that hold the paths (one syncfs per file
+// system): one call makes a whole batch of unsynced writes durable. False when a sync
+// failed; paths that do not exist are skipped.
+bool SyncFileSystemsOf(const std::vector<std::string>& paths);
 
 // True when both paths name the same file (same device and inode).
 bool SameFile(std::string_view a, std::string_view b);

@@ -283,6 +283,8 @@ void DescriptionList::Reset(const DescriptionStyle& style) {
   backupWritten_ = false;
   loadFailed_ = false;
   readOnly_ = false;
+  holdSaves_ = false;
+  unsaved_ = false;
   hasInsertion_ = false;
   insertPos_ = 0;
 }
@@ -401,6 +403,13 @@ bool DescriptionList::SaveDescriptions() {
   return WriteFileAtomic(path_, Render());
 }
 
+bool DescriptionList::FlushDescriptions() {
+  if (!unsaved_) return true;
+  if (!SaveDescriptions()) return false;
+  unsaved_ = false;
+  return true;
+}
+
 int DescriptionList::FindDescription(std::string_view name) const {
   for (size_t i = 0; i < entries_.size(); ++i) {
     const DescriptionEntry& e = entries_[i];
@@ -419,10 +428,20 @@ const DescriptionEntry* DescriptionList::FindEntry(std::string_view name) const 
 int DescriptionList::BeginChange() {
   if (loadFailed_ || readOnly_) return kUnreadable;
   if (!backupWritten_) {
-    if (!WriteFileAtomic(backupPath_, Render())) return kWriteFailed;
+    // The backup needs no sync of its own: the list's own write syncs after it, and a
+    // crash before that leaves the list itself as it was.
+    if (!WriteFileAtomic(backupPath_, Render(), 0644, AtomicSync::kNone)) return kWriteFailed;
     backupWritten_ = true;
   }
   return kOk;
+}
+
+int DescriptionList::FinishChange() {
+  if (holdSaves_) {
+    unsaved_ = true;
+    return kOk;
+  }
+  return SaveDescriptions() ? kOk : kWriteFailed;
 }
 
 void DescriptionList::EraseAt(size_t index) {
@@ -440,7 +459,7 @@ int DescriptionList::Store(DescriptionEntry entry) {
     const size_t at = insertionIndex();
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
   }
-  return SaveDescriptions() ? kOk : kWriteFailed;
+  return FinishChange();
 }
 
 int DescriptionList::PutDescription(std::string_view name, std::string_view text) {
@@ -477,7 +496,7 @@ int DescriptionList::RemoveDescription(std::string_view name) {
   const int begun = BeginChange();
   if (begun != kOk) return begun;
   EraseAt(static_cast<size_t>(found));
-  return SaveDescriptions() ? kOk : kWriteFailed;
+  return FinishChange();
 }
 
 int DescriptionList::RenameDescription(std::string_view oldName, std::string_view newName) {
@@ -488,7 +507,7 @@ int DescriptionList::RenameDescription(std::string_view oldName, std::string_vie
   const int begun = BeginChange();
   if (begun != kOk) return begun;
   entries_[static_cast<size_t>(found)].name = std::string(newName);
-  return SaveDescriptions() ? kOk : kWriteFailed;
+  return FinishChange();
 }
 
 std::string GetDescriptionLine(const DescriptionEntry& entry, size_t n) {
@@ -546,6 +565,12 @@ void FlattenDescription(DescriptionEntry& entry) {
   entry.lines.assign(1, std::move(flat));
 }
 
+int DescribeFile(DescriptionList& list, std::string_view name, std::string_view text) {
+  std::string lines(text);
+  std::replace(lines.begin(), lines.end(), '|', '\r');
+  return list.PutDescription(name, lines);
+}
+
 int SetDescription(std::string_view filePath, std::string_view text, unsigned flags,
                    const FileAreaSettings& settings, LineSink* report) {
   if (PathKind(filePath) != 1) return kFileOpNotFound;
@@ -560,9 +585,7 @@ int SetDescription(std::string_view filePath, std::string_view text, unsigned fl
     const char* what = list.FindDescription(name) >= 0 ? "Replacing description to '" : "Adding description to '";
     report->Line(what + ToUpperAscii(name) + "'...");
   }
-  std::string lines(text);
-  std::replace(lines.begin(), lines.end(), '|', '\r');
-  return list.PutDescription(name, lines);
+  return DescribeFile(list, name, text);
 }
 
 }  // namespace ktb

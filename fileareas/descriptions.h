@@ -10,7 +10,8 @@
 // Saving writes every block back in order: the name padded to 12, a blank, the counter
 // text, a blank, line 1; then the continuation lines; comment lines as they are.
 // Writes go to a temporary file that is renamed into place, and the list as loaded is
-// kept in a backup (".BAK") before its first change.
+// kept in a backup (".BAK") before its first change. A caller that makes many changes in
+// a row may hold the saves back (HoldSaves) and write the list once (FlushDescriptions).
 #pragma once
 
 #include <cstddef>
@@ -83,6 +84,12 @@ class DescriptionList {
 
   // Writes all entries to the path; false when that failed.
   bool SaveDescriptions();
+  // From now on the changes stay in memory (the backup is still made before the first):
+  // FlushDescriptions writes them, once.
+  void HoldSaves() { holdSaves_ = true; }
+  // Writes the held changes; true when there were none or they are on disk.
+  bool FlushDescriptions();
+  bool hasUnsavedChanges() const { return unsaved_; }
   // The bytes the file gets.
   std::string Render() const;
 
@@ -104,6 +111,8 @@ class DescriptionList {
   void LoadNamed(std::string_view text, const std::vector<std::string>& names);
   int Store(DescriptionEntry entry);
   int BeginChange();
+  // The end of every change: saved now, or noted for FlushDescriptions.
+  int FinishChange();
   void EraseAt(size_t index);
 
   std::string path_;
@@ -113,6 +122,8 @@ class DescriptionList {
   bool backupWritten_ = false;
   bool loadFailed_ = false;
   bool readOnly_ = false;  // loaded by ReadDescriptions: never written
+  bool holdSaves_ = false;
+  bool unsaved_ = false;  // held changes not written yet
   bool hasInsertion_ = false;
   size_t insertPos_ = 0;  // index right after the marker's block
 };
@@ -124,6 +135,10 @@ std::string GetDescriptionLine(const DescriptionEntry& entry, size_t n);
 void WrapDescription(DescriptionEntry& entry, int width);
 // Joins the lines into one, without continuation characters and with single blanks.
 void FlattenDescription(DescriptionEntry& entry);
+
+// Puts the description of the file (its bare name) into the open list; "|" separates the
+// lines. The list's result code.
+int DescribeFile(DescriptionList& list, std::string_view name, std::string_view text);
 
 // Sets the description of one existing file: opens its directory's list, reports
 // "Adding..."/"Replacing..." (unless kOpQuiet), "|" separates the lines. 1; -2 when the

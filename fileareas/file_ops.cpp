@@ -90,14 +90,20 @@ int CopyFile(std::string_view source, std::string_view destination) {
   // name (case variant, link) is recognised before anything is lost.
   File out = File::Open(destination, OpenMode::kCreate);
   if (!out) return kFileOpCannotCreate;
+  const int rc = CopyIntoOpenFile(in, out);
+  if (rc == kCopySameFile || rc == kFileOpCannotCreate) return rc;
+  const std::string written = out.path();
+  out.Close();
+  if (rc != 0) RemoveFile(written);
+  return rc;
+}
+
+int CopyIntoOpenFile(const File& in, File& out) {
   if (SameOpenFile(in, out)) return kCopySameFile;
   // Only a plain file is overwritten (and removed again when the copy fails).
   if (!IsRegularFile(out)) return kFileOpCannotCreate;
   int rc = out.Truncate(0) ? CopyResultCode(CopyFileData(in, out)) : kFileOpWriteError;
   if (rc == 0 && !CopyModificationTime(in, out)) rc = kFileOpWriteError;
-  const std::string written = out.path();
-  out.Close();
-  if (rc != 0) RemoveFile(written);
   return rc;
 }
 

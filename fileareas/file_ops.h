@@ -12,6 +12,7 @@
 #include "fileareas/line_sink.h"
 #include "fileareas/results.h"
 #include "fileareas/settings.h"
+#include "platform/file.h"
 
 namespace ktb {
 
@@ -22,6 +23,9 @@ constexpr int kCopySameFile = 1;
 // same file (nothing done); -1 wildcards; -2 no source; -3 the destination cannot be
 // created; -4 read error; -5 write error. A failed copy removes its partial destination.
 int CopyFile(std::string_view source, std::string_view destination);
+// The same into a destination already opened (without truncating) by its exact path; the
+// codes of CopyFile. On failure the destination is left for the caller to remove.
+int CopyIntoOpenFile(const File& in, File& out);
 
 // Copies (kOpMove: moves) the matching files into a directory, or one file to a new name.
 // With kOpDescription their description entries travel along. Files that are already

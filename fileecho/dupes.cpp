@@ -32,6 +32,10 @@ std::string DupePath(std::string_view nodeDir, std::string_view areaTag) {
   return name.empty() ? name : JoinPath(nodeDir, name);
 }
 
+std::string DupeLine(std::string_view fileName, uint32_t crc) {
+  return FormatText("%-15s %08X", ToUpperAscii(fileName).c_str(), crc);
+}
+
 }  // namespace
 
 std::string DupeFileName(std::string_view areaTag) {
@@ -63,8 +67,60 @@ int AddDupe(std::string_view nodeDir, std::string_view areaTag, std::string_view
             uint32_t crc) {
   const std::string path = DupePath(nodeDir, areaTag);
   if (path.empty()) return -1;
-  const std::string line = FormatText("%-15s %08X", ToUpperAscii(fileName).c_str(), crc);
-  return AppendTextLine(path, line) ? 0 : -1;
+  return AppendTextLine(path, DupeLine(fileName, crc)) ? 0 : -1;
+}
+
+DupeBook::Entries& DupeBook::Database(const std::string& path) {
+  auto [it, added] = databases_.try_emplace(path);
+  if (!added) return it->second;
+  TextReader reader(path);
+  std::string line;
+  while (reader.ok() && reader.ReadLine(line)) {
+    std::string_view name, crcText;
+    if (!NameAndCrcOf(line, name, crcText)) continue;
+    uint32_t crc = 0;
+    // A CRC that does not read still makes the name seen.
+    std::vector<uint32_t>& crcs = it->second[ToUpperAscii(name)];
+    if (ParseHex32(crcText, crc)) crcs.push_back(crc);
+  }
+  return it->second;
+}
+
+int DupeBook::Seen(std::string_view areaTag, std::string_view fileName, uint32_t crc) {
+  const std::string path = DupePath(nodeDir_, areaTag);
+  if (path.empty()) return kNotSeen;
+  const Entries& entries = Database(path);
+  const auto found = entries.find(ToUpperAscii(fileName));
+  if (found == entries.end()) return kNotSeen;
+  for (uint32_t seen : found->second)
+    if (seen == crc) return kNameAndCrcSeen;
+  return kNameSeen;
+}
+
+void DupeBook::Note(const std::string& key, std::string_view areaTag, std::string_view fileName,
+                    uint32_t crc) {
+  const std::string path = DupePath(nodeDir_, areaTag);
+  if (path.empty()) return;
+  Database(path)[ToUpperAscii(fileName)].push_back(crc);
+  waiting_[key] = Line{path, DupeLine(fileName, crc)};
+}
+
+bool DupeBook::Record(const std::vector<std::string>& keys) {
+  // In the order of the keys, so each database keeps the order files were imported in.
+  std::map<std::string, std::string> textByPath;
+  std::vector<std::string> order;
+  for (const std::string& key : keys) {
+    const auto found = waiting_.find(key);
+    if (found == waiting_.end()) continue;
+    std::string& text = textByPath[found->second.path];
+    if (text.empty()) order.push_back(found->second.path);
+    else text += "\r\n";
+    text += found->second.text;
+    waiting_.erase(found);
+  }
+  bool ok = true;
+  for (const std::string& path : order) ok = AppendTextLine(path, textByPath[path]) && ok;
+  return ok;
 }
 
 }  // namespace ktb

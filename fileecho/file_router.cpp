@@ -15,6 +15,7 @@
 #include "fileareas/file_ops.h"
 #include "fileareas/results.h"
 #include "fileecho/announce.h"
+#include "fileecho/description_batch.h"
 #include "fileecho/dupes.h"
 #include "fileecho/forward.h"
 #include "fileecho/place_file.h"
@@ -42,6 +43,10 @@ struct Router {
   const GeneralConfig& g;
   TicFile tic;
   std::vector<std::string> deleteList;  // inbound files imported in this run
+  DescriptionBatch descriptions;        // also holds the imported TICs until written
+  DirectoryNames names;                 // of the directories files and TICs go into
+  DupeBook dupes;                       // the areas' duplicate databases
+  std::vector<std::string> placedDirectories;  // where files were put, to be synced
 };
 
 // What a TIC names once its checks are passed.
@@ -99,7 +104,7 @@ std::optional<std::string> Check(Router& r, const std::string& ticPath, Accepted
   if (r.g.CheckCRC == 'Y' && a.crc != tic.crc)
     return FormatText("FileRouter error: bad CRC, presented %x - computed %x !", tic.crc, a.crc);
   if (a.area.noDupe != 'I') {
-    const int seen = IsDupe(r.settings.programDir, a.area.tag, a.fileName, a.crc);
+    const int seen = r.dupes.Seen(a.area.tag, a.fileName, a.crc);
     const bool dupe = a.area.noDupe == 'C' ? seen == kNameAndCrcSeen : seen != kNotSeen;
     if (dupe) return FormatText("FileRouter error: DUPE FILE '%s' !", a.fileName.c_str());
   }
@@ -161,15 +166,20 @@ void Import(Router& r, const DirEntry& ticEntry, const std::string& ticPath, con
   const std::string directory = heldBack ? r.g.FilesRel : a.area.path;
   std::string placed;
   const int copied = directory.empty() ? kFileOpCannotCreate
-                                       : PlaceFile(a.source, directory, BaseName(a.source), placed);
+                                       : PlaceFile(a.source, directory, BaseName(a.source), placed, &r.names);
   if (copied < 0) {
     Reject(r, ticEntry, ticPath, "FileRouter error: copy error !");
     return;
   }
   const std::string placedName(BaseName(placed));
+  const std::string placedDir(DirPart(placed));
+  if (std::find(r.placedDirectories.begin(), r.placedDirectories.end(), placedDir) == r.placedDirectories.end())
+    r.placedDirectories.push_back(placedDir);
   if (heldBack) {
     HoldBack(r, a, replaces);
   } else if (!replaces.empty()) {
+    // The deletions change the list on disk: the held one goes first, and is read again.
+    r.descriptions.Flush();
     DeleteReplacedFiles(a.area.path, replaces, placedName, r.settings.fileAreas);
   }
   // The inbound file is its own target when the directory is FilesIn: it stays.
@@ -177,17 +187,15 @@ void Import(Router& r, const DirEntry& ticEntry, const std::string& ticPath, con
   if (copied != kCopySameFile && std::find(done.begin(), done.end(), a.source) == done.end())
     done.push_back(a.source);
 
-  const int described = SetDescription(placed, DescriptionOf(r), kOpQuiet, r.settings.fileAreas, nullptr);
+  const int described = r.descriptions.Describe(placed, DescriptionOf(r));
   if (described < 0)
     LogLine("FileRouter warning: Describe -> " + FileOpMessage(described, r.settings.fileAreas.listName));
-  // Recorded as seen only once the file is in place and described, just before its TIC
-  // goes: a run killed earlier leaves the TIC to be imported again, not rejected as a dupe
-  // of a file that never got its description.
-  if (a.area.noDupe != 'I' && AddDupe(r.settings.programDir, tag, a.fileName, a.crc) != 0)
-    LogLine(" ! Error opening dupe file !");
-  RemoveFile(ticPath);
+  // Seen from now on; recorded in the database only when the TIC goes.
+  if (a.area.noDupe != 'I') r.dupes.Note(ticPath, tag, a.fileName, a.crc);
   if (!heldBack) AddAnnouncements(r.config, placedName, tag, a.area.group);
-  ForwardFile(r.config, r.mail, r.tic, placed, tag);
+  ForwardFile(r.config, r.mail, r.tic, placed, tag, &r.names);
+  // Everything the TIC carried is out of it: it goes once the description is written.
+  r.descriptions.DeleteAfterFlush(ticPath);
 }
 
 void RouteOne(Router& r, const DirEntry& ticEntry) {
@@ -228,13 +236,22 @@ void RunFileRouter(ConfigFiles& config, const RunSettings& settings, RunMail& ma
   if (g.FilesIn.empty()) return;
   const std::vector<DirEntry> tics = ListDirectory(ToSlashes(g.FilesIn), kTicPattern, kListFiles);
   if (tics.empty()) return;
-  Router r{config, settings, mail, g, TicFile(settings.defaultZone, g.TimeZone), {}};
+  Router r{config, settings, mail, g, TicFile(settings.defaultZone, g.TimeZone), {},
+           DescriptionBatch(settings.fileAreas), {}, DupeBook(settings.programDir), {}};
   ConsoleLine(kConsoleMain, "FileRouter working...");
   for (const DirEntry& e : tics) {
     if (e.size == 0) continue;
     RouteOne(r, e);
   }
-  for (const std::string& path : r.deleteList) RemoveFile(path);
+  // The inbound files go only after their copies are synced with the rest.
+  std::vector<std::string> written = r.placedDirectories;
+  for (const std::string& dir : {g.FilesOut, mail.outboundPath, settings.programDir})
+    if (!dir.empty()) written.push_back(ToSlashes(dir));
+  const auto recordDupes = [&r](const std::vector<std::string>& tics) {
+    if (!r.dupes.Record(tics)) LogLine(" ! Error opening dupe file !");
+  };
+  if (r.descriptions.Finish(std::move(written), recordDupes))
+    for (const std::string& path : r.deleteList) RemoveFile(path);
   r.tic.Clear();
 }
 

@@ -1,6 +1,9 @@
 #include "fileecho/forward.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <optional>
 
 #include "config/config_files.h"
 #include "config/files.h"
@@ -47,7 +50,8 @@ TicFile TicFor(const TicFile& current, const ForwardTarget& target, const Genera
 }
 
 void SendTo(RunMail& mail, const GeneralConfig& g, const TicFile& current,
-            const ForwardTarget& target, std::string_view filePath, int defaultZone) {
+            const ForwardTarget& target, std::string_view filePath, int defaultZone,
+            DirectoryNames* names) {
   const std::string path(filePath);
   const std::string node = FormatAddress(target.node, 5);
   LogLine(FormatText("FileRouter: routing file %s to %s...", path.c_str(), node.c_str()));
@@ -59,7 +63,7 @@ void SendTo(RunMail& mail, const GeneralConfig& g, const TicFile& current,
   if (HasLinkFlag(target.flags, 'T')) return;
 
   const TicFile tic = TicFor(current, target, g, defaultZone);
-  const std::string ticPath = WriteOutgoingTic(tic, HasLinkFlag(target.flags, 'S'), g.FilesOut, g.Address);
+  const std::string ticPath = WriteOutgoingTic(tic, HasLinkFlag(target.flags, 'S'), g.FilesOut, g.Address, names);
   if (ticPath.empty()) {
     LogLine(FormatText("FileRouter error: can't write a .TIC file for %s in '%s' !", node.c_str(),
                        g.FilesOut.c_str()));
@@ -104,17 +108,29 @@ std::vector<ForwardTarget> ForwardTargets(ConfigFiles& config, const address& ma
 }
 
 void ForwardFile(ConfigFiles& config, RunMail& mail, TicFile& tic, std::string_view filePath,
-                 std::string_view areaTag) {
+                 std::string_view areaTag, DirectoryNames* names) {
   if (config.areas().FindByLookup1(areaTag) >= 0) {
     const GeneralConfig& g = config.general().record();
     for (const ForwardTarget& target : ForwardTargets(config, mail.mainAddress, tic))
-      SendTo(mail, g, tic, target, filePath, tic.defaultZone);
+      SendTo(mail, g, tic, target, filePath, tic.defaultZone, names);
   }
   tic.Clear();
 }
 
+namespace {
+
+// Whether a name is free in the directory in every letter case; with the names of the
+// directory kept for the run, answered without reading it for every TIC.
+bool NameIsFree(const std::string& dir, const std::string& name, DirectoryNames* names) {
+  if (names == nullptr) return !ResolveExisting(JoinPath(dir, name));
+  // An entry of exactly that name makes Publish fail, so only other spellings matter here.
+  return names->PathForCreate(dir, name) == JoinPath(dir, name);
+}
+
+}  // namespace
+
 std::string WriteOutgoingTic(const TicFile& tic, bool tinySeenBy, std::string_view directory,
-                             std::string_view mainAddressText) {
+                             std::string_view mainAddressText, DirectoryNames* names) {
   if (directory.empty()) return {};
   const std::optional<std::string> found = ResolveExisting(ToSlashes(directory));
   if (!found) return {};
@@ -128,8 +144,11 @@ std::string WriteOutgoingTic(const TicFile& tic, bool tinySeenBy, std::string_vi
     // A new name only (one taken in any letter case counts): a TIC still waiting to be
     // sent is never overwritten, whatever the counter of this run starts from.
     const std::string name = NewTicName(mainAddressText, tic.defaultZone);
-    if (ResolveExisting(JoinPath(dir, name))) continue;
-    if (f.Publish(name)) return JoinPath(dir, name);
+    if (!NameIsFree(dir, name, names)) continue;
+    if (f.Publish(name)) {
+      if (names != nullptr) names->Added(dir, name);
+      return JoinPath(dir, name);
+    }
     if (errno != EEXIST) return {};
   }
   return {};

@@ -10,6 +10,7 @@
 #include "config/address.h"
 #include "config/general_config.h"
 #include "fileecho/tic_file.h"
+#include "platform/dir_names.h"
 
 namespace ktb {
 
@@ -51,13 +52,14 @@ std::vector<ForwardTarget> ForwardTargets(ConfigFiles& config, const address& ma
 // is set), Path and seen-by lines and the link's password, and is written under a new
 // name into FilesOut. File and TIC are handed to the mailer with the link's flavour
 // (AttachOrRequest); the TIC is deleted once sent. Links with 'T' get no TIC, links
-// with 'S' one with tiny seen-bys. The TIC is cleared afterwards (its zone kept).
+// with 'S' one with tiny seen-bys. The TIC is cleared afterwards (its zone kept). A pass
+// that sends many files gives the names of FilesOut, which then is not read per TIC.
 void ForwardFile(ConfigFiles& config, RunMail& mail, TicFile& tic, std::string_view filePath,
-                 std::string_view areaTag);
+                 std::string_view areaTag, DirectoryNames* names = nullptr);
 
 // Writes the TIC under a new name (NewTicName) in the directory, never over an existing
 // file. The path written, or "" when no file could be created.
 std::string WriteOutgoingTic(const TicFile& tic, bool tinySeenBy, std::string_view directory,
-                             std::string_view mainAddressText);
+                             std::string_view mainAddressText, DirectoryNames* names = nullptr);
 
 }  // namespace ktb

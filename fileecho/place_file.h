@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fileareas/settings.h"
+#include "platform/dir_names.h"
 
 namespace ktb {
 
@@ -15,9 +16,10 @@ namespace ktb {
 // renamed into place, so the directory never shows a half-copied file. The copy keeps the
 // source's date. placedPath receives the file's path there. Returns 0 copied,
 // kCopySameFile when the directory's file is the source itself (nothing done), or the
-// file-operation error code of the copy (results.h).
+// file-operation error code of the copy (results.h). A pass that places many files gives
+// the names of its directories, which then are not read again for every file.
 int PlaceFile(std::string_view source, std::string_view directory, std::string_view name,
-              std::string& placedPath);
+              std::string& placedPath, DirectoryNames* names = nullptr);
 
 // Deletes every file of the directory that matches the pattern (DOS wildcards allowed),
 // each with its description entry, except the file named keepName, the description list

@@ -33,10 +33,10 @@ std::optional<std::string> RealPathOf(std::string_view fileName) {
 
 // True when the node already has that file on its way: in the outbound or queue with the
 // same flavour, or in an attach message of this run.
-bool AlreadyQueued(const RunMail& mail, const address& dest, const std::string& file,
+bool AlreadyQueued(RunMail& mail, const address& dest, const std::string& file,
                    uint16_t attributes, uint16_t extFlags) {
   if (mail.outboundKind == kOutboundBinkley &&
-      BinkleyOutbound(mail.outboundPath, mail.mainAddress, mail.busyWait)
+      BinkleyOutbound(mail.outboundPath, mail.mainAddress, mail.busyWait, &mail.flowFiles)
           .IsQueued(dest, file, attributes, extFlags))
     return true;
   if (mail.outboundKind == kOutboundDBridge &&
@@ -130,7 +130,7 @@ AttachResult AttachOrRequest(RunMail& mail, std::string_view destination,
 
   if (mail.outboundKind == kOutboundBinkley) {
     LogVerbose("] Using Binkley direct mode");
-    BinkleyOutbound out(mail.outboundPath, mail.mainAddress, mail.busyWait);
+    BinkleyOutbound out(mail.outboundPath, mail.mainAddress, mail.busyWait, &mail.flowFiles);
     return QueueDirect(out, "] ! Fast Binkley queue access ERROR !", dest, file, attributes,
                        extFlags);
   }

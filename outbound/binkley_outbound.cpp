@@ -4,6 +4,7 @@
 #include "config/files.h"
 #include "msgbase/attributes.h"
 #include "outbound/busy_flag.h"
+#include "outbound/flow_cache.h"
 #include "outbound/outbound.h"
 #include "outbound/queued_size.h"
 #include "platform/ascii.h"
@@ -52,13 +53,6 @@ std::string FlowLine(std::string_view file, uint16_t extFlags) {
     line = "^";
   }
   line += file;
-  return line;
-}
-
-// A flow or request line as the file name it carries.
-std::string_view QueuedName(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  if (!line.empty() && (line.front() == '^' || line.front() == '#')) line.remove_prefix(1);
   return line;
 }
 
@@ -116,8 +110,17 @@ bool ListsFile(const std::string& listPath, std::string_view file) {
 
 }  // namespace
 
-BinkleyOutbound::BinkleyOutbound(std::string_view path, const address& own, BusyWait wait)
-    : Outbound(path, own), wait_(std::move(wait)) {}
+BinkleyOutbound::BinkleyOutbound(std::string_view path, const address& own, BusyWait wait,
+                                 FlowFileCache* cache)
+    : Outbound(path, own), wait_(std::move(wait)), cache_(cache) {}
+
+bool BinkleyOutbound::Lists(const std::string& listPath, std::string_view file) {
+  return cache_ != nullptr ? cache_->Lists(listPath, file) : ListsFile(listPath, file);
+}
+
+bool BinkleyOutbound::Append(const std::string& listPath, std::string_view line) {
+  return cache_ != nullptr ? cache_->Append(listPath, line) : AppendTextLine(listPath, line);
+}
 
 bool BinkleyOutbound::IsQueued(const address& dest, std::string_view file, uint16_t attributes,
                                uint16_t extFlags) {
@@ -127,7 +130,7 @@ bool BinkleyOutbound::IsQueued(const address& dest, std::string_view file, uint1
   const std::string list = IsFileRequest(attributes)
                                ? where->Path("req")
                                : where->Path(FlowExtension(FlavourLetter(attributes, extFlags)));
-  return ListsFile(list, file);
+  return Lists(list, file);
 }
 
 bool BinkleyOutbound::Queue(const address& dest, std::string_view file, uint16_t attributes,
@@ -144,8 +147,8 @@ bool BinkleyOutbound::Queue(const address& dest, std::string_view file, uint16_t
   if (!busy.held()) return false;
 
   const char flavour = FlavourLetter(attributes, extFlags);
-  if (!request) return AppendTextLine(where->Path(FlowExtension(flavour)), FlowLine(file, extFlags));
-  if (!AppendTextLine(where->Path("req"), ToUpperAscii(file))) return false;
+  if (!request) return Append(where->Path(FlowExtension(flavour)), FlowLine(file, extFlags));
+  if (!Append(where->Path("req"), ToUpperAscii(file))) return false;
   if (flavour == 'f') return true;
   // An empty flow file of the flavour makes the mailer call for the request.
   return File::Open(where->Path(FlowExtension(flavour)), OpenMode::kCreate).ok();

@@ -1,6 +1,6 @@
 // Handing files and file requests to the node's mailer: a BinkleyTerm-style outbound (flow
 // and request files) or a D'Bridge queue. Each object is made for one hand-over and dropped
-// afterwards; nothing is cached between calls.
+// afterwards; only what the run's FlowFileCache keeps outlives it.
 #pragma once
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/address.h"
+#include "outbound/flow_cache.h"
 
 namespace ktb {
 
@@ -53,7 +54,9 @@ class Outbound {
 // directories, flow lines with the file's real path.
 class BinkleyOutbound : public Outbound {
  public:
-  BinkleyOutbound(std::string_view path, const address& own, BusyWait wait = {});
+  // cache: what the flow files list, kept by the run between hand-overs (may be null).
+  BinkleyOutbound(std::string_view path, const address& own, BusyWait wait = {},
+                  FlowFileCache* cache = nullptr);
 
   bool IsQueued(const address& dest, std::string_view file, uint16_t attributes,
                 uint16_t extFlags) override;
@@ -62,7 +65,11 @@ class BinkleyOutbound : public Outbound {
   int64_t QueuedKilobytes(const address& dest) override;
 
  private:
+  bool Lists(const std::string& listPath, std::string_view file);
+  bool Append(const std::string& listPath, std::string_view line);
+
   BusyWait wait_;
+  FlowFileCache* cache_;
 };
 
 // D'Bridge queue files "Q-zzznnn.ooo" and "Q-POINT.ppp"; only points of the main address

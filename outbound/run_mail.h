@@ -25,6 +25,7 @@ struct RunMail {
   char outboundKind = kOutboundNone;
   std::string outboundPath;  // the outbound (BinkleyTerm) or queue (D'Bridge) directory
   BusyWait busyWait;         // for the mailer's busy flag on a node
+  FlowFileCache flowFiles;   // what the outbound's flow files list, for the run
 
   Message work{kWorkTextCapacity};  // the netmail base's work message
   MessageBase netmail{+1};          // the netmail base (opened by the netmail robot)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -307,7 +308,8 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
   return out;
 }
 
-bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits) {
+bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits,
+                     AtomicSync sync) {
   const std::string target = ResolveForCreate(path);
   if (target.empty() || BaseName(target).empty()) {
     errno = ENOENT;
@@ -322,7 +324,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned m
   // An existing file keeps its permission bits; a new one gets mode_bits less the umask,
   // which the exclusive create above already applied.
   if (ok && exists) ok = ::fchmod(f.fd(), st.st_mode & 07777) == 0;
-  ok = ok && f.Sync();
+  if (sync == AtomicSync::kSync) ok = ok && f.Sync();
   f.Close();
   if (ok) ok = !StepFails(IoStep::kRename, target) && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
@@ -331,7 +333,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned m
     errno = saved;
     return false;
   }
-  SyncDirectoryOf(target);
+  if (sync == AtomicSync::kSync) SyncDirectoryOf(target);
   return true;
 }
 
@@ -418,6 +420,24 @@ bool SetFileDosTime(std::string_view path, uint32_t packed) {
 bool SameFile(std::string_view a, std::string_view b) {
   struct stat sa, sb;
   return StatResolved(a, sa) && StatResolved(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool SyncFileSystemsOf(const std::vector<std::string>& paths) {
+  std::vector<dev_t> done;
+  bool ok = true;
+  for (const std::string& path : paths) {
+    const std::optional<std::string> p = ResolveExisting(path);
+    if (!p) continue;
+    const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && std::find(done.begin(), done.end(), st.st_dev) == done.end()) {
+      done.push_back(st.st_dev);
+      if (::syncfs(fd) != 0) ok = false;
+    }
+    ::close(fd);
+  }
+  return ok;
 }
 
 }  // namespace ktb

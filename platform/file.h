@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 namespace ktb {
@@ -81,10 +82,15 @@ class File {
 bool FileExists(std::string_view path);                     // a regular file
 std::optional<uint64_t> FileSize(std::string_view path);
 std::optional<std::string> ReadWholeFile(std::string_view path);
+// kSync: the data and the new name are on disk when WriteFileAtomic returns. kNone: only
+// the rename's all-or-nothing; for copies whose loss in a crash harms nothing.
+enum class AtomicSync { kSync, kNone };
+
 // Writes to a temporary file in the same directory, syncs and renames it into place, so a
 // kill never leaves a half-written file. Keeps an existing file's permission bits. The
 // temporary is named ".<name>.<random>.tmp" (hidden from listings) and removed on failure.
-bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits = 0644);
+bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned mode_bits = 0644,
+                     AtomicSync sync = AtomicSync::kSync);
 
 // A file other programs must only ever see whole: created under a hidden temporary name
 // in the directory (an exact path, nothing is looked up), written, then given its own name
@@ -112,6 +118,11 @@ std::optional<std::time_t> GetFileTime(std::string_view path);
 bool SetFileTime(std::string_view path, std::time_t mtime);
 std::optional<uint32_t> GetFileDosTime(std::string_view path);
 bool SetFileDosTime(std::string_view path, uint32_t packed);
+
+// Writes everything cached for the file systems that hold the paths (one syncfs per file
+// system): one call makes a whole batch of unsynced writes durable. False when a sync
+// failed; paths that do not exist are skipped.
+bool SyncFileSystemsOf(const std::vector<std::string>& paths);
 
 // True when both paths name the same file (same device and inode).
 bool SameFile(std::string_view a, std::string_view b);

@@ -124,6 +124,13 @@ std::optional<std::string> ResolveNoCase(std::string_view path) {
   const bool trailing = p.size() > 1 && p.back() == '/';
   std::string result = p[0] == '/' ? "/" : "";
   size_t i = 0;
+  // A parent that exists as given is what the walk below would find (the exact name wins
+  // at every step): only the last component needs looking for.
+  const std::string_view parent = DirPart(StripTrailingSeparators(p));
+  if (!parent.empty() && parent != "/" && IsDirStat(std::string(parent))) {
+    result = StripTrailingSeparators(parent);
+    i = parent.size();
+  }
   while (i < p.size()) {
     while (i < p.size() && p[i] == '/') ++i;
     if (i >= p.size()) break;

@@ -38,7 +38,7 @@ bool DescriptionBatch::Flush() {
   return written;
 }
 
-bool DescriptionBatch::Finish(std::vector<std::string> syncPaths, const ReadyTics& beforeDelete) {
+bool DescriptionBatch::Finish(std::vector<std::string> syncPaths, const DoneTics& afterDelete) {
   Flush();
   syncPaths.insert(syncPaths.end(), written_.begin(), written_.end());
   written_.clear();
@@ -50,8 +50,8 @@ bool DescriptionBatch::Finish(std::vector<std::string> syncPaths, const ReadyTic
     ready_.clear();
     return false;
   }
-  if (beforeDelete && !ready_.empty()) beforeDelete(ready_);
   for (const std::string& tic : ready_) RemoveFile(tic);
+  if (afterDelete && !ready_.empty()) afterDelete(ready_);
   ready_.clear();
   return true;
 }

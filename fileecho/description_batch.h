@@ -35,10 +35,10 @@ class DescriptionBatch {
   // and keeps them in place. False then.
   bool Flush();
   // Flushes, syncs the file systems of the paths (and of the lists written), then
-  // deletes the TICs that are ready, telling them to beforeDelete first. False when the
-  // sync failed: every TIC stays.
-  using ReadyTics = std::function<void(const std::vector<std::string>& tics)>;
-  bool Finish(std::vector<std::string> syncPaths, const ReadyTics& beforeDelete = {});
+  // deletes the TICs that are ready and tells them to afterDelete. False when the sync
+  // failed: every TIC stays.
+  using DoneTics = std::function<void(const std::vector<std::string>& tics)>;
+  bool Finish(std::vector<std::string> syncPaths, const DoneTics& afterDelete = {});
 
  private:
   const FileAreaSettings& settings_;

@@ -32,8 +32,8 @@ int AddDupe(std::string_view nodeDir, std::string_view areaTag, std::string_view
 // The databases as one FileRouter pass sees them: each read once, then answered from
 // memory. A file noted as imported counts as seen for the rest of the pass at once, but
 // reaches its database only with Record, which the pass calls once the file is in place,
-// described and synced, just before its TIC goes: a run killed earlier leaves the TIC to
-// be imported again instead of rejected as a dupe of a file that never got its description.
+// described and synced and its TIC is gone: a run killed earlier leaves the TIC to be
+// imported again, never rejected as a dupe of its own unfinished (or finished) import.
 class DupeBook {
  public:
   explicit DupeBook(std::string nodeDir) : nodeDir_(std::move(nodeDir)) {}

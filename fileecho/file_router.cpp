@@ -190,7 +190,7 @@ void Import(Router& r, const DirEntry& ticEntry, const std::string& ticPath, con
   const int described = r.descriptions.Describe(placed, DescriptionOf(r));
   if (described < 0)
     LogLine("FileRouter warning: Describe -> " + FileOpMessage(described, r.settings.fileAreas.listName));
-  // Seen from now on; recorded in the database only when the TIC goes.
+  // Seen from now on; recorded in the database once the TIC is gone.
   if (a.area.noDupe != 'I') r.dupes.Note(ticPath, tag, a.fileName, a.crc);
   if (!heldBack) AddAnnouncements(r.config, placedName, tag, a.area.group);
   ForwardFile(r.config, r.mail, r.tic, placed, tag, &r.names);

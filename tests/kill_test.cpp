@@ -34,8 +34,9 @@ using testing::StoredMsg;
 using testing::WriteRaw;
 using Lines = std::vector<std::string>;
 
-constexpr int kCommands = 240;
-constexpr int kTics = 12;
+// Work arrives before every run, so each run is busy when it is killed, not only the first.
+constexpr int kCommandsPerRun = 40;
+constexpr int kTicsPerRun = 2;
 constexpr int kKills = 10;
 constexpr size_t kMsgHeader = 190;
 
@@ -65,18 +66,29 @@ class KillNode : public CommandNode {
   KillNode() {
     for (const char* d : {"in", "out", "bad", "rel", "outbound", "files", "echo"}) s.MakeDir(d);
     Import(Script(20));
-    for (int i = 1; i <= kCommands; ++i)
-      Command(i, "Ann Example", 200, "SECRET", {"Status", "Dir $FILES\\*.ZIP"});
-    for (int i = 1; i <= kTics; ++i) {
+    WriteRaw(s / "files/FILES.BBS", Dos({"A.ZIP        A file"}));
+    WriteRaw(s / "files/A.ZIP", "a");
+  }
+
+  // New command messages after the highest message there is, and new TICs with their files.
+  void AddWork() {
+    const std::map<int, std::string> messages = RawMessages();
+    const int next = messages.empty() ? 1 : messages.rbegin()->first + 1;
+    for (int i = 0; i < kCommandsPerRun; ++i)
+      Command(next + i, "Ann Example", 200, "SECRET", {"Status", "Dir $FILES\\*.ZIP"});
+    commands += kCommandsPerRun;
+    for (int k = 0; k < kTicsPerRun; ++k) {
+      const int i = ++tics;
       const std::string name = "F" + std::to_string(1000 + i) + ".ZIP";
       WriteRaw(s / ("in/" + name), "file " + std::to_string(i));
       WriteRaw(s / ("in/T" + std::to_string(1000 + i) + ".TIC"),
                Dos({"Area ECHO", "File " + name, "Desc Echo file " + std::to_string(i), "From 2:332/300",
                     "Pw EPW"}));
     }
-    WriteRaw(s / "files/FILES.BBS", Dos({"A.ZIP        A file"}));
-    WriteRaw(s / "files/A.ZIP", "a");
   }
+
+  int commands = 0;
+  int tics = 0;
 
   // The node's script with the given number of extra users (the large import has many).
   Lines Script(int extraUsers) const {
@@ -156,8 +168,10 @@ TEST(KillTest, EveryFileStaysWholeAndTheNextRunFinishesTheWork) {
   std::mt19937 random(seed);
   KillNode node;
   const int usersBefore = node.Records("USERS.KTB");
-  const int usersAfter = usersBefore + 3000;
-  WriteRaw(node.s / "big.cfg", Dos(node.Script(3000)));
+  // An import replaces the configuration: afterwards the users are the large script's own.
+  constexpr int kExtraUsers = 3000;
+  const int usersAfter = 1 + kExtraUsers;
+  WriteRaw(node.s / "big.cfg", Dos(node.Script(kExtraUsers)));
 
   const auto started = std::chrono::steady_clock::now();
   int kills = 0;
@@ -165,7 +179,8 @@ TEST(KillTest, EveryFileStaysWholeAndTheNextRunFinishesTheWork) {
        ++round) {
     // Every third round kills an import of the large script; the others a run.
     const bool import = round % 3 == 1;
-    const std::chrono::milliseconds delay(std::uniform_int_distribution<int>(20, import ? 400 : 250)(random));
+    if (!import) node.AddWork();
+    const std::chrono::milliseconds delay(std::uniform_int_distribution<int>(import ? 20 : 5, import ? 300 : 70)(random));
     const std::vector<std::string> args = import ? std::vector<std::string>{"IMPORT", "big.cfg"}
                                                  : std::vector<std::string>{};
     if (node.RunAndKill(args, delay)) ++kills;
@@ -200,25 +215,25 @@ TEST(KillTest, EveryFileStaysWholeAndTheNextRunFinishesTheWork) {
     const size_t at = m.text.find("\x01REPLY: ");
     if (m.from == "KTB" && at != std::string::npos) ++replies[m.text.substr(at + 8, m.text.find('\r', at) - at - 8)];
   }
-  EXPECT_EQ(commands, kCommands);
+  EXPECT_EQ(commands, node.commands);
   int answered = 0;
   for (const auto& [msgid, count] : replies) {
     EXPECT_EQ(count, 1) << msgid << " answered " << count << " times";
     ++answered;
   }
-  EXPECT_LE(answered, kCommands);
-  EXPECT_GE(answered, kCommands - kills) << node.Log();
+  EXPECT_LE(answered, node.commands);
+  EXPECT_GE(answered, node.commands - kills) << node.Log();
 
   // Every TIC's file is in the echo area, listed once; nothing waits or was rejected.
   const std::string list = ReadRaw(node.s / "echo/FILES.BBS");
-  for (int i = 1; i <= kTics; ++i) {
+  for (int i = 1; i <= node.tics; ++i) {
     const std::string name = "F" + std::to_string(1000 + i) + ".ZIP";
     EXPECT_EQ(ReadRaw(node.s / ("echo/" + name)), "file " + std::to_string(i)) << name;
     const size_t first = list.find(name);
     EXPECT_TRUE(first != std::string::npos && list.find(name, first + 1) == std::string::npos) << name << "\n" << list;
   }
-  EXPECT_TRUE(Entries(node.s / "bad").empty());
-  std::cout << "kill test: seed " << seed << ", " << kills << " kills, " << answered << " of " << kCommands
+  EXPECT_TRUE(Entries(node.s / "bad").empty()) << Entries(node.s / "bad").front() << "\n" << node.Log();
+  std::cout << "kill test: seed " << seed << ", " << kills << " kills, " << answered << " of " << node.commands
             << " answered, " << users << " users\n";
 }
 

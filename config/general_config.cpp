@@ -361,7 +361,9 @@ int ApplySetting(GeneralConfig& config, std::string_view line, int defaultZone) 
     case K::kPassword:
       return ApplyPassword(config, s, value);
     case K::kCutText:
-      config.*s.text = std::string(value.substr(0, s.field.capacity()));
+      // Trimmed again after the cut: white space the cut leaves at the end would be lost by
+      // the next import of the exported line, giving another setting.
+      config.*s.text = std::string(TrimSpace(value.substr(0, s.field.capacity())));
       return 0;
     case K::kDirectory:
       return ApplyDirectory(config, s, value);

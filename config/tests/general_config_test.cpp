@@ -335,6 +335,9 @@ TEST(GeneralConfig, ApplySettingRules) {
       {"", "MsgAttr x", 0, "MsgAttr", " X "},
       {"MsgAttr XK", "MsgAttr", 0, "MsgAttr", " "},
       {"", "DCountForm 12345678901234567890", 0, "DCountForm", " 12345678901234"},
+      // Found by fuzzing: white space the cut leaves at the end goes, or the exported
+      // line would read back as another value.
+      {"", "DCountForm [  0]\r\f\f\f\f\f\f\f\f\f\fX", 0, "DCountForm", " [  0]"},
       {"", "TimeZone CET-1CEST,M3.5.0,M10.5.0/3", 0, "TimeZone", " CET-1CEST,M3.5."},
       {"", "FilesIn " + d + "/nope\\", 102, "FilesIn", " " + d + "/nope"},
       {"", "FilesIn " + d + "/IN/", 0, "FilesIn", " " + d + "/IN"},

@@ -1,12 +1,15 @@
 // The FileRouter against the work it cannot avoid, measured in the same run:
 //  - 1,000 TICs with 2 KB files into one area with two links (one sends, one receives),
 //    against copying the same files and computing their CRC-32 with zlib;
-//  - one big file through the router against cp of the same file plus its CRC-32. The
-//    size is KTB_BENCH_BIG_MB (default 256; 1024 for the full gigabyte).
+//  - one big file through the router against cp of the same file plus its CRC-32, and
+//    against the same made durable with a sync (the router syncs its copies before the
+//    inbound files go). The size is KTB_BENCH_BIG_MB (default 256; 1024 for the full
+//    gigabyte).
 // Compare the times of each pair as a ratio; the router's CPU time per TIC is reported as
 // the counter cpu_per_tic_us. The big-file pair counts wall time (cp runs as a child
 // process, whose CPU time the benchmark does not see).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -230,6 +233,7 @@ void BM_Baseline_CpAndCrcBigFile(benchmark::State& state) {
     node.Reset();
     fs::remove(source);
     fs::copy_file(big, source);
+    ::sync();
     state.ResumeTiming();
     char* argv[] = {const_cast<char*>("cp"), const_cast<char*>("--preserve=timestamps"),
                     const_cast<char*>(source.c_str()), const_cast<char*>(target.c_str()), nullptr};
@@ -244,6 +248,37 @@ void BM_Baseline_CpAndCrcBigFile(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_CpAndCrcBigFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The same with the copy made durable before the inbound file could go, as the router
+// does (one sync of the file system at the end of its pass).
+void BM_Baseline_CpSyncAndCrcBigFile(benchmark::State& state) {
+  BenchNode node;
+  const std::string big = node.root() + "/big.bin";
+  MakeBigFile(big);
+  const std::string source = node.root() + "/in/BIG.BIN";
+  const std::string target = node.root() + "/copies/BIG.BIN";
+  for (auto _ : state) {
+    state.PauseTiming();
+    node.Reset();
+    fs::remove(source);
+    fs::copy_file(big, source);
+    ::sync();  // the setup's own writes are not the copy's to wait for
+    state.ResumeTiming();
+    char* argv[] = {const_cast<char*>("cp"), const_cast<char*>("--preserve=timestamps"),
+                    const_cast<char*>(source.c_str()), const_cast<char*>(target.c_str()), nullptr};
+    pid_t pid;
+    int status = 0;
+    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) < 0 ||
+        status != 0)
+      state.SkipWithError("cp failed");
+    benchmark::DoNotOptimize(CrcOfFile(source));
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) state.SkipWithError("sync failed");
+    if (fd >= 0) ::close(fd);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(BigFileBytes()));
+}
+BENCHMARK(BM_Baseline_CpSyncAndCrcBigFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_FileRouterBigFile(benchmark::State& state) {
   BenchNode node;
   const std::string big = node.root() + "/big.bin";
@@ -252,6 +287,7 @@ void BM_FileRouterBigFile(benchmark::State& state) {
     state.PauseTiming();
     node.Reset();
     fs::copy_file(big, "in/BIG.BIN");
+    ::sync();  // as for the baselines: the setup's writes are not the router's to wait for
     Write("in/BIG.TIC", "Area FILES\r\nFile BIG.BIN\r\nCrc " + crc +
                             "\r\nFrom 2:332/200\r\nPw SECRET\r\nPath 2:332/200 1 x\r\n");
     state.ResumeTiming();

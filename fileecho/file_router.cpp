@@ -239,9 +239,13 @@ void RunFileRouter(ConfigFiles& config, const RunSettings& settings, RunMail& ma
   Router r{config, settings, mail, g, TicFile(settings.defaultZone, g.TimeZone), {},
            DescriptionBatch(settings.fileAreas), {}, DupeBook(settings.programDir), {}};
   ConsoleLine(kConsoleMain, "FileRouter working...");
-  for (const DirEntry& e : tics) {
-    if (e.size == 0) continue;
-    RouteOne(r, e);
+  {
+    // A node the pass sends to is flagged busy once, until its files are all handed over.
+    const KeepBusyFlags keep(mail.busyFlags);
+    for (const DirEntry& e : tics) {
+      if (e.size == 0) continue;
+      RouteOne(r, e);
+    }
   }
   // The inbound files go only after their copies are synced with the rest.
   std::vector<std::string> written = r.placedDirectories;

@@ -2,6 +2,7 @@
 #include "log/log.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/dostime.h"
@@ -10,10 +11,13 @@
 namespace ktb {
 namespace {
 
-// The log's settings for the run: its path and its level.
+// The log's settings for the run: its path and its level, and the log file kept open
+// between lines.
 struct LogSettings {
   std::string path;
   char level = 'N';
+  File file;
+  FileStatus opened;  // which file `file` is
 };
 
 LogSettings& Settings() {
@@ -21,16 +25,29 @@ LogSettings& Settings() {
   return settings;
 }
 
-// Appends one whole entry with a single write, so that a line is never split.
-void AppendToLogFile(const std::string& path, const std::string& entry) {
-  File file = File::Open(path, OpenMode::kAppend);
-  if (!file.ok()) return;  // an unwritable log loses the line, nothing else
-  file.Write(entry);
+// Appends one whole entry with a single write, so that a line is never split. The file
+// stays open (in append mode: every write lands at the end, whoever else appends) for as
+// long as its name still names it; a log moved, deleted or replaced by another program is
+// opened again by name.
+void AppendToLogFile(LogSettings& log, const std::string& entry) {
+  if (!log.file.ok() || !IsSameFileAs(log.file.path(), log.opened)) {
+    log.file = File::Open(log.path, OpenMode::kAppend);
+    const std::optional<FileStatus> status = log.file.Status();
+    if (!status) {
+      log.file.Close();
+      return;  // an unwritable log loses the line, nothing else
+    }
+    log.opened = *status;
+  }
+  log.file.Write(entry);
 }
 
 }  // namespace
 
-void SetLogPath(std::string path) { Settings().path = std::move(path); }
+void SetLogPath(std::string path) {
+  Settings().path = std::move(path);
+  Settings().file.Close();
+}
 const std::string& LogPath() { return Settings().path; }
 void SetLogLevel(char level) { Settings().level = level; }
 bool LogVerboseOn() { return Settings().level == 'V' || Settings().level == 'v'; }
@@ -55,14 +72,14 @@ void LogLine(std::string_view text) {
   if (text.empty()) return;
   const std::string clean = SanitizeLogText(text);
   ConsoleLine(2, clean);
-  const std::string& path = Settings().path;
-  if (path.empty()) return;
+  LogSettings& log = Settings();
+  if (log.path.empty()) return;
   std::string entry;
   if (clean[0] == '+') entry += '\n';  // every run starts after an empty line
   entry += FormatLogStamp(LocalNow());
   entry += clean;
   entry += '\n';
-  AppendToLogFile(path, entry);
+  AppendToLogFile(log, entry);
 }
 
 void LogVerbose(std::string_view text) {

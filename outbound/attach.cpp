@@ -130,7 +130,7 @@ AttachResult AttachOrRequest(RunMail& mail, std::string_view destination,
 
   if (mail.outboundKind == kOutboundBinkley) {
     LogVerbose("] Using Binkley direct mode");
-    BinkleyOutbound out(mail.outboundPath, mail.mainAddress, mail.busyWait, &mail.flowFiles);
+    BinkleyOutbound out(mail.outboundPath, mail.mainAddress, mail.busyWait, &mail.flowFiles, &mail.busyFlags);
     return QueueDirect(out, "] ! Fast Binkley queue access ERROR !", dest, file, attributes,
                        extFlags);
   }

@@ -111,8 +111,8 @@ bool ListsFile(const std::string& listPath, std::string_view file) {
 }  // namespace
 
 BinkleyOutbound::BinkleyOutbound(std::string_view path, const address& own, BusyWait wait,
-                                 FlowFileCache* cache)
-    : Outbound(path, own), wait_(std::move(wait)), cache_(cache) {}
+                                 FlowFileCache* cache, BusyFlags* flags)
+    : Outbound(path, own), wait_(std::move(wait)), cache_(cache), flags_(flags) {}
 
 bool BinkleyOutbound::Lists(const std::string& listPath, std::string_view file) {
   return cache_ != nullptr ? cache_->Lists(listPath, file) : ListsFile(listPath, file);
@@ -142,9 +142,16 @@ bool BinkleyOutbound::Queue(const address& dest, std::string_view file, uint16_t
   std::optional<NodeFiles> where = Locate(path_, own_, dest, true);
   if (!where) return false;
 
-  // The mailer rewrites flow files while it holds the node's flag.
-  BusyFlag busy(where->Path("bsy"), wait_);
-  if (!busy.held()) return false;
+  // The mailer rewrites flow files while it holds the node's flag: the run's kept flag, or
+  // one for this hand-over.
+  std::optional<BusyFlag> own;
+  if (flags_ != nullptr && flags_->keeping()) {
+    const std::string key = JoinPath(where->dir, where->base);
+    if (!flags_->Holds(key) && !flags_->Hold(key, where->Path("bsy"), wait_)) return false;
+  } else {
+    own.emplace(where->Path("bsy"), wait_);
+    if (!own->held()) return false;
+  }
 
   const char flavour = FlavourLetter(attributes, extFlags);
   if (!request) return Append(where->Path(FlowExtension(flavour)), FlowLine(file, extFlags));

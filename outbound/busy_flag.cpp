@@ -54,4 +54,17 @@ BusyFlag::~BusyFlag() {
   if (held_) RemoveFile(path_);
 }
 
+void BusyFlags::Release() {
+  keeping_ = false;
+  flags_.clear();
+}
+
+bool BusyFlags::Hold(const std::string& key, const std::string& path, const BusyWait& wait) {
+  if (Holds(key)) return true;
+  auto flag = std::make_unique<BusyFlag>(path, wait);
+  if (!flag->held()) return false;
+  flags_.emplace(key, std::move(flag));
+  return true;
+}
+
 }  // namespace ktb

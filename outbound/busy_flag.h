@@ -3,7 +3,9 @@
 // nothing else touches them; while we hold it, the mailer leaves the node alone.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "outbound/outbound.h"
 
@@ -23,6 +25,40 @@ class BusyFlag {
  private:
   std::string path_;
   bool held_ = false;
+};
+
+// The flags a run keeps for a while (one FileRouter pass): a node's flag is taken at the
+// first hand-over to that node and held until Release, so a pass that sends many files to
+// a node takes its flag once instead of once per file. The mailer leaves those nodes
+// alone meanwhile, as it does while a tosser works.
+class BusyFlags {
+ public:
+  ~BusyFlags() { Release(); }
+  // From now on, flags taken through Hold stay until Release.
+  void Keep() { keeping_ = true; }
+  void Release();
+  bool keeping() const { return keeping_; }
+
+  // Whether the node's flag (key: the node's files without extension) is held now.
+  bool Holds(const std::string& key) const { return flags_.count(key) != 0; }
+  // Takes the flag at the path for the key and keeps it; false when it cannot be taken.
+  bool Hold(const std::string& key, const std::string& path, const BusyWait& wait);
+
+ private:
+  bool keeping_ = false;
+  std::unordered_map<std::string, std::unique_ptr<BusyFlag>> flags_;
+};
+
+// Keeps the run's flags while it lives.
+class KeepBusyFlags {
+ public:
+  explicit KeepBusyFlags(BusyFlags& flags) : flags_(flags) { flags_.Keep(); }
+  ~KeepBusyFlags() { flags_.Release(); }
+  KeepBusyFlags(const KeepBusyFlags&) = delete;
+  KeepBusyFlags& operator=(const KeepBusyFlags&) = delete;
+
+ private:
+  BusyFlags& flags_;
 };
 
 }  // namespace ktb

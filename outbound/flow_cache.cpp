@@ -4,6 +4,7 @@
 
 #include "config/files.h"
 #include "platform/ascii.h"
+#include "platform/file.h"
 #include "platform/textfile.h"
 
 namespace ktb {
@@ -24,10 +25,32 @@ bool FlowFileCache::Stamp::operator==(const Stamp& o) const {
          SameTime(ctime, o.ctime);
 }
 
+FlowFileCache::Stamp FlowFileCache::StampOf(const struct stat& st) {
+  return Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
 bool FlowFileCache::StampOf(const std::string& path, Stamp& stamp) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
-  stamp = Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  stamp = StampOf(st);
+  return true;
+}
+
+bool FlowFileCache::AppendAfterOwnLine(const std::string& path, const Stamp& before, std::string_view line,
+                                       Stamp& after) {
+  File f = File::OpenExact(path, OpenMode::kReadWrite);
+  struct stat st;
+  // Opened by name: it must still be the file that was stamped.
+  if (!f || ::fstat(f.fd(), &st) != 0 || !(StampOf(st) == before)) return false;
+  std::string out(line);
+  out += "\r\n";
+  const uint64_t at = static_cast<uint64_t>(before.size);
+  if (!f.WriteAt(at, out.data(), out.size())) {
+    f.Truncate(at);
+    return false;
+  }
+  if (::fstat(f.fd(), &st) != 0) return false;
+  after = StampOf(st);
   return true;
 }
 
@@ -58,14 +81,20 @@ bool FlowFileCache::Append(const std::string& listPath, std::string_view line) {
   Stamp before;
   const auto it = listings_.find(listPath);
   const bool known = it != listings_.end() && StampOf(listPath, before) && it->second.stamp == before;
+  Stamp after;
+  if (known && it->second.endsWithOurLine && AppendAfterOwnLine(listPath, before, line, after)) {
+    it->second.upperNames.insert(ToUpperAscii(QueuedName(line)));
+    it->second.stamp = after;
+    return true;
+  }
   if (!AppendTextLine(listPath, line)) {
     listings_.erase(listPath);
     return false;
   }
-  Stamp after;
   if (known && StampOf(listPath, after)) {
     it->second.upperNames.insert(ToUpperAscii(QueuedName(line)));
     it->second.stamp = after;
+    it->second.endsWithOurLine = true;
   } else {
     listings_.erase(listPath);
   }

@@ -5,6 +5,8 @@
 // rewrites are always noticed.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -36,8 +38,14 @@ class FlowFileCache {
   struct Listing {
     Stamp stamp;
     std::unordered_set<std::string> upperNames;
+    bool endsWithOurLine = false;  // the file ends with a whole line this cache appended
   };
   static bool StampOf(const std::string& path, Stamp& stamp);
+  static Stamp StampOf(const struct stat& st);
+  // Writes the line after the one this cache appended last (no end-of-file marks to look
+  // for); a line that cannot be written whole is cut off again.
+  static bool AppendAfterOwnLine(const std::string& path, const Stamp& before, std::string_view line,
+                                 Stamp& after);
 
   std::unordered_map<std::string, Listing> listings_;
 };

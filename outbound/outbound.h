@@ -14,6 +14,8 @@
 
 namespace ktb {
 
+class BusyFlags;
+
 // How long to wait for the mailer's busy flag on a node before giving up.
 struct BusyWait {
   int attempts = 10;
@@ -54,9 +56,10 @@ class Outbound {
 // directories, flow lines with the file's real path.
 class BinkleyOutbound : public Outbound {
  public:
-  // cache: what the flow files list, kept by the run between hand-overs (may be null).
+  // cache: what the flow files list, kept by the run between hand-overs; flags: the
+  // busy flags the run keeps (either may be null).
   BinkleyOutbound(std::string_view path, const address& own, BusyWait wait = {},
-                  FlowFileCache* cache = nullptr);
+                  FlowFileCache* cache = nullptr, BusyFlags* flags = nullptr);
 
   bool IsQueued(const address& dest, std::string_view file, uint16_t attributes,
                 uint16_t extFlags) override;
@@ -70,6 +73,7 @@ class BinkleyOutbound : public Outbound {
 
   BusyWait wait_;
   FlowFileCache* cache_;
+  BusyFlags* flags_;
 };
 
 // D'Bridge queue files "Q-zzznnn.ooo" and "Q-POINT.ppp"; only points of the main address

@@ -11,6 +11,7 @@
 #include "config/address_list.h"
 #include "msgbase/message.h"
 #include "msgbase/message_base.h"
+#include "outbound/busy_flag.h"
 #include "outbound/outbound.h"
 
 namespace ktb {
@@ -26,6 +27,7 @@ struct RunMail {
   std::string outboundPath;  // the outbound (BinkleyTerm) or queue (D'Bridge) directory
   BusyWait busyWait;         // for the mailer's busy flag on a node
   FlowFileCache flowFiles;   // what the outbound's flow files list, for the run
+  BusyFlags busyFlags;       // the nodes' flags a pass keeps (KeepBusyFlags)
 
   Message work{kWorkTextCapacity};  // the netmail base's work message
   MessageBase netmail{+1};          // the netmail base (opened by the netmail robot)

@@ -260,7 +260,15 @@ std::optional<FileStatus> File::Status() const {
   s.mtime = st.st_mtime;
   s.isRegular = S_ISREG(st.st_mode);
   s.isDirectory = S_ISDIR(st.st_mode);
+  s.device = static_cast<uint64_t>(st.st_dev);
+  s.inode = static_cast<uint64_t>(st.st_ino);
   return s;
+}
+
+bool IsSameFileAs(const std::string& path, const FileStatus& status) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == status.device &&
+         static_cast<uint64_t>(st.st_ino) == status.inode;
 }
 
 bool File::Truncate(uint64_t size) {

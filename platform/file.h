@@ -29,6 +29,8 @@ struct FileStatus {
   std::time_t mtime = 0;
   bool isRegular = false;
   bool isDirectory = false;
+  uint64_t device = 0;  // with inode: which file it is
+  uint64_t inode = 0;
 };
 
 // Owns one open descriptor; closes it when it goes away.
@@ -80,6 +82,8 @@ class File {
 };
 
 bool FileExists(std::string_view path);                     // a regular file
+// Whether the exact path (nothing looked up) names the file of that status.
+bool IsSameFileAs(const std::string& path, const FileStatus& status);
 std::optional<uint64_t> FileSize(std::string_view path);
 std::optional<std::string> ReadWholeFile(std::string_view path);
 // kSync: the data and the new name are on disk when WriteFileAtomic returns. kNone: only

@@ -85,12 +85,24 @@ TEST_F(LogLineTest, UnopenableLogLosesTheLineSilently) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/missing"));
 }
 
-TEST_F(LogLineTest, FileIsClosedAfterEveryLine) {
+TEST_F(LogLineTest, AnotherWritersLinesKeepTheirPlace) {
   // Another writer appending between two lines keeps its place: nothing is buffered.
   LogLine("one");
   testing::WriteRaw(dir.path() + "/KTB.LOG", Log() + "other\n");
   LogLine("two");
   EXPECT_EQ(Log(), "05/03/2024 07:08.09  one\nother\n05/03/2024 07:08.09  two\n");
+}
+
+TEST_F(LogLineTest, ALogMovedOrDeletedByAnotherProgramIsStartedAgainByName) {
+  // A rotation renames the log; the next line goes to a new file of the log's name.
+  LogLine("one");
+  std::filesystem::rename(dir.path() + "/KTB.LOG", dir.path() + "/KTB.OLD");
+  LogLine("two");
+  EXPECT_EQ(testing::ReadRaw(dir.path() + "/KTB.OLD"), "05/03/2024 07:08.09  one\n");
+  EXPECT_EQ(Log(), "05/03/2024 07:08.09  two\n");
+  std::filesystem::remove(dir.path() + "/KTB.LOG");
+  LogLine("three");
+  EXPECT_EQ(Log(), "05/03/2024 07:08.09  three\n");
 }
 
 TEST_F(LogLineTest, VerboseLinesOnlyAtLevelV) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "outbound/busy_flag.h"
 #include "outbound/outbound.h"
 #include "outbound/tests/outbound_fixture.h"
 
@@ -253,6 +254,29 @@ TEST_F(BinkleyTest, BusyFlagReleasedDuringTheWaitIsTakenAndRemovedAfterwards) {
   const std::map<std::string, std::string> want = {{"outbound/", ""},
                                                     {"outbound/014c00c8.flo", file_ + "\r\n"}};
   EXPECT_EQ(OutTree(), want);
+}
+
+TEST_F(BinkleyTest, KeptFlagsAreTakenOncePerNodeAndGoAtTheEnd) {
+  BusyFlags flags;
+  BinkleyOutbound out(Outbound(), kOwn, CountingWait(2, &pauses_), nullptr, &flags);
+  {
+    const KeepBusyFlags keep(flags);
+    ASSERT_TRUE(out.Queue(Addr(2, 332, 200), file_, FIL, 0));
+    // Held between hand-overs: the mailer stays away from the node meanwhile.
+    EXPECT_TRUE(std::filesystem::exists(scratch_ / "out/outbound/014c00c8.bsy"));
+    ASSERT_TRUE(out.Queue(Addr(2, 332, 200), file_ + "2", FIL, 0));
+    // A node whose flag the mailer holds fails as before and is not remembered as ours.
+    WriteRaw(scratch_ / "out/outbound/014c00c9.bsy", "4242\n");
+    EXPECT_FALSE(out.Queue(Addr(2, 332, 201), file_, FIL, 0));
+    EXPECT_EQ(pauses_, 1);
+  }
+  const std::map<std::string, std::string> want = {{"outbound/", ""},
+                                                    {"outbound/014c00c8.flo", file_ + "\r\n" + file_ + "2\r\n"},
+                                                    {"outbound/014c00c9.bsy", "4242\n"}};
+  EXPECT_EQ(OutTree(), want);
+  // Without keeping, each hand-over takes and removes its own flag again.
+  ASSERT_TRUE(out.Queue(Addr(2, 332, 200), file_ + "3", FIL, 0));
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "out/outbound/014c00c8.bsy"));
 }
 
 TEST_F(BinkleyTest, BusyFlagIsNotWaitedForWhenItCannotBeMade) {

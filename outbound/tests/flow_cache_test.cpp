@@ -35,6 +35,7 @@ TEST(FlowFileCache, AppendsAreNotedAndChangesByOthersAreReadAgain) {
   EXPECT_FALSE(cache.Lists(flow, "/files/b.zip"));
   EXPECT_TRUE(cache.Append(flow, "#/files/B.ZIP"));
   EXPECT_TRUE(cache.Lists(flow, "/files/B.ZIP"));
+  EXPECT_EQ(dir.Get("014c012c.flo"), "/files/A.ZIP\r\n^/out/KTB00001.TIC\r\n#/files/B.ZIP\r\n");
 
   // The mailer marks a line sent, in place and at the same size: it is no longer queued.
   ChangeLater(flow, "~/files/A.ZIP\r\n^/out/KTB00001.TIC\r\n#/files/B.ZI\r\n");
@@ -46,6 +47,13 @@ TEST(FlowFileCache, AppendsAreNotedAndChangesByOthersAreReadAgain) {
   EXPECT_TRUE(cache.Lists(flow, "/files/C.ZIP"));
   EXPECT_TRUE(cache.Lists(flow, "/files/D.ZIP"));
   EXPECT_FALSE(cache.Lists(flow, "/out/KTB00001.TIC"));
+
+  // Another program ends the file with an end-of-file mark after our line: the next line
+  // goes over the mark, not after it.
+  ChangeLater(flow, dir.Get("014c012c.flo") + "\x1a");
+  ASSERT_TRUE(cache.Append(flow, "/files/E.ZIP"));
+  ASSERT_TRUE(cache.Append(flow, "/files/F.ZIP"));
+  EXPECT_EQ(dir.Get("014c012c.flo"), "/files/C.ZIP\r\n/files/D.ZIP\r\n/files/E.ZIP\r\n/files/F.ZIP\r\n");
 
   // Sent and removed.
   fs::remove(flow);

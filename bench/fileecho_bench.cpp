@@ -1,6 +1,8 @@
 // The FileRouter against the work it cannot avoid, measured in the same run:
 //  - 1,000 TICs with 2 KB files into one area with two links (one sends, one receives),
-//    against copying the same files and computing their CRC-32 with zlib;
+//    against copying the same files and computing their CRC-32 with zlib, and against the
+//    same followed by one sync of the file system (the router's copies are durable before
+//    the inbound files go);
 //  - one big file through the router against cp of the same file plus its CRC-32, and
 //    against the same made durable with a sync (the router syncs its copies before the
 //    inbound files go). The size is KTB_BENCH_BIG_MB (default 256; 1024 for the full
@@ -187,6 +189,30 @@ void BM_Baseline_CopyAndCrc1000Files(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_CopyAndCrc1000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same with the copies made durable by one sync of the file system, as the router
+// makes its copies durable before the inbound files and TICs go.
+void BM_Baseline_CopyCrcAndSync1000Files(benchmark::State& state) {
+  BenchNode node;
+  for (auto _ : state) {
+    state.PauseTiming();
+    node.Reset();
+    PutSmallFiles(node, false);
+    ::sync();  // the setup's writes are not the copy's to wait for
+    state.ResumeTiming();
+    uint32_t sum = 0;
+    for (int i = 0; i < kTics; ++i) {
+      const std::string from = "in/" + SmallName(i);
+      sum ^= CrcOfFile(from);
+      fs::copy_file(from, "copies/" + SmallName(i));
+    }
+    const int fd = ::open("copies", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) state.SkipWithError("sync failed");
+    if (fd >= 0) ::close(fd);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_Baseline_CopyCrcAndSync1000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_FileRouter1000Tics(benchmark::State& state) {
   BenchNode node;
   double cpu = 0;
@@ -194,6 +220,7 @@ void BM_FileRouter1000Tics(benchmark::State& state) {
     state.PauseTiming();
     node.Reset();
     PutSmallFiles(node, true);
+    ::sync();  // as for the baselines
     const double before = CpuSeconds();
     state.ResumeTiming();
     node.Route();

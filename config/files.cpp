@@ -68,9 +68,11 @@ int PathKind(std::string_view path) {
   if (HasWildcard(path)) return 0;
   std::string stripped = StripTrailingBackslash(path);
   if (stripped.empty()) return 0;
-  if (IsDirectory(stripped)) return 2;
-  if (IsRegularFile(stripped)) return 1;
-  return 0;
+  switch (TypeOfEntry(stripped)) {
+    case EntryType::kDirectory: return 2;
+    case EntryType::kFile: return 1;
+    default: return 0;
+  }
 }
 
 std::string PathDirectory(std::string_view path) {

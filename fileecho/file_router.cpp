@@ -82,10 +82,8 @@ std::optional<std::string> Check(Router& r, const std::string& ticPath, Accepted
   // Nothing outside FilesIn may be read, sent on or deleted in the name of a TIC.
   if (!IsPlainFileName(a.fileName))
     return FormatText("FileRouter error: bad file name '%s' !", a.fileName.c_str());
-  const std::optional<std::string> source = ResolveExisting(JoinPath(ToSlashes(r.g.FilesIn), a.fileName));
-  if (!source || PathKind(*source) != 1)
+  if (TypeOfEntry(JoinPath(ToSlashes(r.g.FilesIn), a.fileName), &a.source) != EntryType::kFile)
     return FormatText("FileRouter error: file '%s' doesn't exist !", a.fileName.c_str());
-  a.source = *source;
   const std::string tag = Normalized(tic.area);
   AreaList& areas = r.config.areas();
   if (areas.FindByLookup1(tag) < 0)

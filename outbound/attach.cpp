@@ -24,10 +24,10 @@ constexpr uint16_t kAttachMessageBits = kMsgPrivate | kMsgKillSent | kMsgLocal;
 // The path the mailer must open: the existing file found without regard to case, made
 // absolute. std::nullopt when there is no such file.
 std::optional<std::string> RealPathOf(std::string_view fileName) {
-  if (PathKind(fileName) != 1) return std::nullopt;
-  std::optional<std::string> found = ResolveExisting(fileName);
-  if (!found) return std::nullopt;
-  if (!IsAbsolutePath(*found)) return JoinPath(CurrentDirectory(), *found);
+  std::string found;
+  if (HasWildcard(fileName) || TypeOfEntry(StripTrailingBackslash(fileName), &found) != EntryType::kFile)
+    return std::nullopt;
+  if (!IsAbsolutePath(found)) return JoinPath(CurrentDirectory(), found);
   return found;
 }
 

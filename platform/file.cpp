@@ -126,12 +126,49 @@ void SyncDirectoryOf(const std::string& path) {
   ::close(fd);
 }
 
+// Opens the path exactly as given (separators made slashes), for an existing file. The
+// exact name is what any look-up picks first, so trying it first only saves the look-up;
+// -1 with errno ENOENT or ENOTDIR when it is not there as given.
+int OpenExactFirst(std::string_view path, OpenMode mode) {
+  const std::string exact = ToSlashes(path);
+  if (exact.empty() || exact.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(exact.c_str(), OpenFlags(mode) | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A directory opens for reading on Linux; as a file it is an error, as on DOS.
+void RefuseDirectory(File& f, OpenMode mode, int& err) {
+  struct stat st;
+  if (mode == OpenMode::kRead && ::fstat(f.fd(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    f.Close();
+    err = EISDIR;
+  }
+}
+
 }  // namespace
 
 File File::Open(std::string_view path, OpenMode mode, unsigned mode_bits) {
   File f;
   std::string resolved;
   if (OpensExistingOnly(mode)) {
+    const int fd = OpenExactFirst(path, mode);
+    if (fd >= 0) {
+      f.fd_ = fd;
+      f.path_ = ToSlashes(path);
+      RefuseDirectory(f, mode, f.err_);
+      return f;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) {
+      f.err_ = errno;
+      f.path_ = ToSlashes(path);
+      return f;
+    }
     std::optional<std::string> p = ResolveExisting(path);
     if (!p) {
       f.err_ = ENOENT;
@@ -156,12 +193,7 @@ File File::Open(std::string_view path, OpenMode mode, unsigned mode_bits) {
     return f;
   }
   f.fd_ = fd;
-  // A directory opens for reading on Linux; as a file it is an error, as on DOS.
-  struct stat st;
-  if (mode == OpenMode::kRead && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    f.Close();
-    f.err_ = EISDIR;
-  }
+  RefuseDirectory(f, mode, f.err_);
   return f;
 }
 
@@ -346,6 +378,12 @@ bool WriteFileAtomic(std::string_view path, std::string_view content, unsigned m
 }
 
 bool RemoveFile(std::string_view path) {
+  // The exact name first: what the look-up would pick, without its stat.
+  const std::string exact = ToSlashes(path);
+  if (!exact.empty() && exact.find('\0') == std::string::npos) {
+    if (::unlink(exact.c_str()) == 0) return true;
+    if (errno != ENOENT && errno != ENOTDIR) return false;
+  }
   std::optional<std::string> p = ResolveExisting(path);
   if (!p) return false;
   return ::unlink(p->c_str()) == 0;

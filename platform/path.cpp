@@ -260,15 +260,17 @@ bool StaysInsideDirectory(std::string_view dir, std::string_view name) {
 
 bool ExactEntryExists(const std::string& path) { return EntryExists(path); }
 
-bool IsDirectory(std::string_view path) {
-  std::optional<std::string> p = ResolveExisting(path);
-  return p && IsDirStat(*p);
-}
+bool IsDirectory(std::string_view path) { return TypeOfEntry(path) == EntryType::kDirectory; }
 
-bool IsRegularFile(std::string_view path) {
+bool IsRegularFile(std::string_view path) { return TypeOfEntry(path) == EntryType::kFile; }
+
+EntryType TypeOfEntry(std::string_view path, std::string* found) {
   std::optional<std::string> p = ResolveExisting(path);
   struct stat st;
-  return p && ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (!p || ::stat(p->c_str(), &st) != 0) return EntryType::kMissing;
+  if (found != nullptr) *found = std::move(*p);
+  if (S_ISREG(st.st_mode)) return EntryType::kFile;
+  return S_ISDIR(st.st_mode) ? EntryType::kDirectory : EntryType::kOther;
 }
 
 bool IsExecutableFile(std::string_view path) {

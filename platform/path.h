@@ -62,6 +62,10 @@ bool ExactEntryExists(const std::string& path);
 
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
+// What the path names (found in any letter case, links followed), with one look-up and
+// one stat; found gets the path as found.
+enum class EntryType { kMissing, kFile, kDirectory, kOther };
+EntryType TypeOfEntry(std::string_view path, std::string* found = nullptr);
 // A regular file that this process may execute (an execute bit that applies to it).
 bool IsExecutableFile(std::string_view path);
 // The executable file of that bare name (no separator) in the directories of PATH, in

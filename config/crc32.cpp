@@ -34,6 +34,7 @@ uint32_t Crc32File(std::string_view path) {
     if (got < 0) return 0;  // a read error gives no CRC rather than a wrong one
     if (got == 0) break;
     crc = Crc32Update(crc, buf.data(), static_cast<size_t>(got));
+    if (static_cast<size_t>(got) < buf.size()) break;  // Read fills the block unless the file ends
   }
   return crc;
 }

@@ -34,6 +34,8 @@ bool TextReader::Fill() {
     eof_ = true;
     return false;
   }
+  // A short block is the end of the file (Read fills the block unless the file ends).
+  if (got < kReadBlock) eof_ = true;
   const size_t z = buf_.find(kCtrlZ, old);
   if (z != std::string::npos) {
     buf_.resize(z);  // the text ends at the first Ctrl-Z

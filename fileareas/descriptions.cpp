@@ -145,6 +145,9 @@ void AppendEntry(std::string& out, const DescriptionEntry& e, const DescriptionS
     if (style.continuation != 0) {
       out.append(static_cast<size_t>(style.indent), ' ');
       out += style.continuation;
+      // Loading drops one leading '>' or ']' of a continuation text: written twice, the
+      // text reads back as it was instead of losing a character at every save.
+      if (!l.empty() && (l[0] == '>' || l[0] == ']')) out += l[0];
     } else if (l.empty() || !IsBlank(l[0])) {
       out.append(static_cast<size_t>(style.indent), ' ');
     }

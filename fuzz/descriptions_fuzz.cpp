@@ -5,6 +5,7 @@
 // the rest is the list.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "fileareas/descriptions.h"
@@ -52,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string saved = dir.Get("FILES.BBS");
   dir.Put("AGAIN.BBS", saved);
   ktb::DescriptionList again;
-  if (again.ReadDescriptions(dir / "AGAIN.BBS", style) == 1 && again.Render() != saved)
+  if (again.ReadDescriptions(dir / "AGAIN.BBS", style) == 1 && again.Render() != saved) {
+    std::fprintf(stderr, "saved:\n%s\nread back and rendered:\n%s\n", saved.c_str(), again.Render().c_str());
     ktb::fuzz::Fail("a saved list reads back into other bytes");
+  }
   return 0;
 }

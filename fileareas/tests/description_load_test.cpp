@@ -122,6 +122,22 @@ TEST(DescriptionLoadTest, PlainContinuationKeepsIndentation) {
                        }));
 }
 
+// Loading drops one leading '>' or ']' of a continuation text, so saving writes such a
+// text with the character twice: the text survives any number of saves (found by fuzzing:
+// each save lost one character).
+TEST(DescriptionLoadTest, ContinuationTextsStartingWithADroppedCharacterSurviveSaves) {
+  for (char c : {'|', '>'}) {
+    const std::string bytes = Dos({"A.ZIP         one", Spaces(2) + c + "]]x", Spaces(2) + c + ">>y"});
+    Loaded l(bytes, Style('N', "", c, 2));
+    ASSERT_EQ(l.list.entries().size(), 1u) << c;
+    ExpectEntry(l.list.entries()[0], "A.ZIP", 0, {"one", "]x", ">y"});
+    const std::string saved = l.Saved();
+    EXPECT_EQ(saved, bytes) << c;
+    Loaded again(saved, Style('N', "", c, 2));
+    ExpectEntry(again.list.entries()[0], "A.ZIP", 0, {"one", "]x", ">y"});
+  }
+}
+
 // The other continuation characters, each with its own indent; a line whose first
 // non-blank is not the character is a comment.
 TEST(DescriptionLoadTest, EachContinuationCharacter) {

@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer (build dir build-fuzz), and runs each one for the given number
 # of seconds (default 60), starting from its seed corpus in tests/fuzz/corpus/<harness>/.
 #   bash scripts/fuzz.sh [seconds] [harness ...]
+# KTB_FUZZ_SEED fixes libFuzzer's random seed (CI sets it, so a short run is repeatable).
 # What a harness finds goes to build-fuzz/corpus/<harness>/ (new inputs) and
 # build-fuzz/crashes/ (crashing inputs: each becomes a fixture of the ordinary tests with
 # its fix). The script fails when any harness crashed.
@@ -30,6 +31,7 @@ for h in "${harnesses[@]}"; do
   mkdir -p "$corpus"
   echo "== $h: ${seconds}s"
   if ! "$build/fuzz/fuzz_$h" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
+      -seed="${KTB_FUZZ_SEED:-0}" \
       -print_final_stats=1 -artifact_prefix="$build/crashes/$h-" "$corpus" "$root/tests/fuzz/corpus/$h" \
       2>"$build/$h.log"; then
     failed+=("$h")

@@ -10,6 +10,7 @@
 #include "config/config_files.h"
 #include "config/script.h"
 #include "config/users.h"
+#include "platform/clock.h"
 #include "netmail/tests/checked_line.h"
 #include "netmail/tests/cmd_node.h"
 #include "netmail/tests/robot_node.h"
@@ -76,6 +77,8 @@ TEST(ConfigLines, ChangeWhatTheImportOfTheSameLineChanges) {
       // The import reads a level that is no number as 0; by netmail it is refused.
       {"Copy x R", " Error in arg n. 1 !", "CMDS.KTB", false},
   };
+  // The record files carry the time they were written: both ways write at the same second.
+  SetClock([] { return std::time_t{1797215000}; });
   for (const auto& c : cases) {
     std::string byConfig, byImport;
     {
@@ -96,6 +99,7 @@ TEST(ConfigLines, ChangeWhatTheImportOfTheSameLineChanges) {
     if (c.asImport) EXPECT_EQ(byConfig, byImport) << c.line;
     else EXPECT_NE(byConfig, byImport) << c.line;
   }
+  SetClock(nullptr);
 }
 
 TEST(ConfigLines, ExistingRecordsChangeInPlace) {

@@ -162,6 +162,14 @@ std::string SmallContent(int i) {
   return bytes;
 }
 
+// syncfs of the file system the path is on.
+bool SyncFileSystemOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  return synced;
+}
+
 // Inbound files (and TICs) for one pass.
 void PutSmallFiles(BenchNode& node, bool withTics) {
   for (int i = 0; i < kTics; ++i) {
@@ -171,27 +179,9 @@ void PutSmallFiles(BenchNode& node, bool withTics) {
   }
 }
 
-void BM_Baseline_CopyAndCrc1000Files(benchmark::State& state) {
-  BenchNode node;
-  for (auto _ : state) {
-    state.PauseTiming();
-    node.Reset();
-    PutSmallFiles(node, false);
-    state.ResumeTiming();
-    uint32_t sum = 0;
-    for (int i = 0; i < kTics; ++i) {
-      const std::string from = "in/" + SmallName(i);
-      sum ^= CrcOfFile(from);
-      fs::copy_file(from, "copies/" + SmallName(i));
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-}
-BENCHMARK(BM_Baseline_CopyAndCrc1000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The same with the copies made durable by one sync of the file system, as the router
-// makes its copies durable before the inbound files and TICs go.
-void BM_Baseline_CopyCrcAndSync1000Files(benchmark::State& state) {
+// Copies of the inbound files and their CRC-32, and when durable one sync of the file
+// system, as the router makes its copies durable before the inbound files and TICs go.
+void CopyAndCrc1000Files(benchmark::State& state, bool durable) {
   BenchNode node;
   for (auto _ : state) {
     state.PauseTiming();
@@ -205,12 +195,15 @@ void BM_Baseline_CopyCrcAndSync1000Files(benchmark::State& state) {
       sum ^= CrcOfFile(from);
       fs::copy_file(from, "copies/" + SmallName(i));
     }
-    const int fd = ::open("copies", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::syncfs(fd) != 0) state.SkipWithError("sync failed");
-    if (fd >= 0) ::close(fd);
+    if (durable && !SyncFileSystemOf("copies")) state.SkipWithError("sync failed");
     benchmark::DoNotOptimize(sum);
   }
 }
+
+void BM_Baseline_CopyAndCrc1000Files(benchmark::State& state) { CopyAndCrc1000Files(state, false); }
+BENCHMARK(BM_Baseline_CopyAndCrc1000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Baseline_CopyCrcAndSync1000Files(benchmark::State& state) { CopyAndCrc1000Files(state, true); }
 BENCHMARK(BM_Baseline_CopyCrcAndSync1000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FileRouter1000Tics(benchmark::State& state) {
@@ -248,36 +241,10 @@ std::string MakeBigFile(const std::string& path) {
   return text;
 }
 
-void BM_Baseline_CpAndCrcBigFile(benchmark::State& state) {
-  BenchNode node;
-  const std::string big = node.root() + "/big.bin";
-  MakeBigFile(big);
-  const std::string source = node.root() + "/in/BIG.BIN";
-  const std::string target = node.root() + "/copies/BIG.BIN";
-  for (auto _ : state) {
-    // The same start as the router's: a file that has just arrived.
-    state.PauseTiming();
-    node.Reset();
-    fs::remove(source);
-    fs::copy_file(big, source);
-    ::sync();
-    state.ResumeTiming();
-    char* argv[] = {const_cast<char*>("cp"), const_cast<char*>("--preserve=timestamps"),
-                    const_cast<char*>(source.c_str()), const_cast<char*>(target.c_str()), nullptr};
-    pid_t pid;
-    int status = 0;
-    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) < 0 ||
-        status != 0)
-      state.SkipWithError("cp failed");
-    benchmark::DoNotOptimize(CrcOfFile(source));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(BigFileBytes()));
-}
-BENCHMARK(BM_Baseline_CpAndCrcBigFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// The same with the copy made durable before the inbound file could go, as the router
-// does (one sync of the file system at the end of its pass).
-void BM_Baseline_CpSyncAndCrcBigFile(benchmark::State& state) {
+// cp of a file that has just arrived, its CRC-32, and when durable a sync of the file
+// system, as the router makes its copies durable (one sync at the end of its pass) before
+// the inbound files go.
+void CpAndCrcBigFile(benchmark::State& state, bool durable) {
   BenchNode node;
   const std::string big = node.root() + "/big.bin";
   MakeBigFile(big);
@@ -298,12 +265,15 @@ void BM_Baseline_CpSyncAndCrcBigFile(benchmark::State& state) {
         status != 0)
       state.SkipWithError("cp failed");
     benchmark::DoNotOptimize(CrcOfFile(source));
-    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::syncfs(fd) != 0) state.SkipWithError("sync failed");
-    if (fd >= 0) ::close(fd);
+    if (durable && !SyncFileSystemOf(target)) state.SkipWithError("sync failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(BigFileBytes()));
 }
+
+void BM_Baseline_CpAndCrcBigFile(benchmark::State& state) { CpAndCrcBigFile(state, false); }
+BENCHMARK(BM_Baseline_CpAndCrcBigFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_Baseline_CpSyncAndCrcBigFile(benchmark::State& state) { CpAndCrcBigFile(state, true); }
 BENCHMARK(BM_Baseline_CpSyncAndCrcBigFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_FileRouterBigFile(benchmark::State& state) {

@@ -126,7 +126,8 @@ std::optional<std::string> ResolveNoCase(std::string_view path) {
   size_t i = 0;
   // A parent that exists as given is what the walk below would find (the exact name wins
   // at every step): only the last component needs looking for.
-  const std::string_view parent = DirPart(StripTrailingSeparators(p));
+  const std::string stripped = StripTrailingSeparators(p);
+  const std::string_view parent = DirPart(stripped);
   if (!parent.empty() && parent != "/" && IsDirStat(std::string(parent))) {
     result = StripTrailingSeparators(parent);
     i = parent.size();

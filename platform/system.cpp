@@ -63,6 +63,17 @@ void SleepSeconds(unsigned seconds) {
 
 long ProcessId() { return static_cast<long>(::getpid()); }
 
+bool ProcessExists(long pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
 void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 void CatchStopSignals() {

@@ -22,6 +22,10 @@ void IgnoreBrokenPipes();
 
 // This process's id (written into the mailers' busy flags).
 long ProcessId();
+// Whether a process of that id exists on this machine (one of another user counts).
+bool ProcessExists(long pid);
+// This machine's host name; "" when it cannot be had.
+std::string HostName();
 
 // Requests to stop (SIGINT, SIGTERM, SIGHUP) recorded instead of ending the process at
 // once, for an interactive program that must finish the record it is writing and give

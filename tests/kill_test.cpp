@@ -96,7 +96,7 @@ class KillNode : public CommandNode {
                     "FilesBad bad", "FilesRel rel", "Binkley outbound", "CheckCRC N",
                     "2:332/200,Ann Example,SECRET,150,100,N,5,0,N",
                     "$FILES," + s / "files" + ",Test files,0,N",
-                    "$ECHO," + s / "echo" + ",Echo files,0,N,N,0", "@2:332/300,EPW,*"};
+                    "$ECHO," + s / "echo" + ",Echo files,0,N,N,0", "@2:332/300,EPW,*", "@2:332/400,DPW,C"};
     for (int i = 0; i < extraUsers; ++i)
       script.push_back("2:333/" + std::to_string(i + 1) + ",User Number" + std::to_string(i) + ",PW,10,10,N,1,0,N");
     return script;
@@ -233,6 +233,15 @@ TEST(KillTest, EveryFileStaysWholeAndTheNextRunFinishesTheWork) {
     EXPECT_TRUE(first != std::string::npos && list.find(name, first + 1) == std::string::npos) << name << "\n" << list;
   }
   EXPECT_TRUE(Entries(node.s / "bad").empty()) << Entries(node.s / "bad").front() << "\n" << node.Log();
+  // Every file went on to the downlink (a killed pass sends it again), and no busy flag a
+  // killed run held keeps the mailer away.
+  const std::string flow = ReadRaw(node.s / "outbound/014c0190.clo");
+  for (int i = 1; i <= node.tics; ++i) {
+    const std::string name = "/echo/F" + std::to_string(1000 + i) + ".ZIP";
+    EXPECT_NE(flow.find(name), std::string::npos) << name << "\n" << flow;
+  }
+  for (const std::string& name : Entries(node.s / "outbound"))
+    EXPECT_EQ(name.find(".bsy"), std::string::npos) << name;
   std::cout << "kill test: seed " << seed << ", " << kills << " kills, " << answered << " of " << node.commands
             << " answered, " << users << " users\n";
 }

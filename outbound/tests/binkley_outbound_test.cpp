@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -7,6 +9,7 @@
 
 #include "outbound/busy_flag.h"
 #include "outbound/outbound.h"
+#include "platform/system.h"
 #include "outbound/tests/outbound_fixture.h"
 
 namespace ktb {
@@ -254,6 +257,36 @@ TEST_F(BinkleyTest, BusyFlagReleasedDuringTheWaitIsTakenAndRemovedAfterwards) {
   const std::map<std::string, std::string> want = {{"outbound/", ""},
                                                     {"outbound/014c00c8.flo", file_ + "\r\n"}};
   EXPECT_EQ(OutTree(), want);
+}
+
+TEST_F(BinkleyTest, OnlyAFlagLeftByAKilledRunOfOursIsTakenOver) {
+  // A process that has ended: its id names no process any more.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const std::string host = HostName();
+  const std::string flag = scratch_ / "out/outbound/014c00c8.bsy";
+  struct Case {
+    std::string text;
+    bool takenOver;
+  } cases[] = {
+      {std::to_string(child) + " KTB " + host + "\n", true},
+      {std::to_string(::getpid()) + " KTB " + host + "\n", false},  // a live run
+      {std::to_string(child) + " KTB other-host-" + host + "\n", false},
+      {std::to_string(child) + "\n", false},  // a mailer's flag: never ours to judge
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(flag, c.text);
+    pauses_ = 0;
+    BinkleyOutbound out(Outbound(), kOwn, CountingWait(2, &pauses_));
+    EXPECT_EQ(out.Queue(Addr(2, 332, 200), file_, FIL, 0), c.takenOver) << c.text;
+    EXPECT_EQ(pauses_, c.takenOver ? 0 : 1) << c.text;
+    // Taken over, the flag went with the hand-over; otherwise it is left as it was.
+    if (c.takenOver) EXPECT_FALSE(std::filesystem::exists(flag)) << c.text;
+    else EXPECT_EQ(testing::ReadRaw(flag), c.text);
+  }
 }
 
 TEST_F(BinkleyTest, KeptFlagsAreTakenOncePerNodeAndGoAtTheEnd) {

@@ -47,20 +47,7 @@ std::string DupeFileName(std::string_view areaTag) {
 
 int IsDupe(std::string_view nodeDir, std::string_view areaTag, std::string_view fileName,
            uint32_t crc) {
-  const std::string path = DupePath(nodeDir, areaTag);
-  if (path.empty()) return kNotSeen;
-  TextReader reader(path);
-  if (!reader.ok()) return kNotSeen;
-  int result = kNotSeen;
-  std::string line;
-  while (reader.ReadLine(line)) {
-    std::string_view name, crcText;
-    if (!NameAndCrcOf(line, name, crcText) || !EqualsNoCase(name, fileName)) continue;
-    uint32_t seen = 0;
-    if (ParseHex32(crcText, seen) && seen == crc) return kNameAndCrcSeen;
-    result = kNameSeen;
-  }
-  return result;
+  return DupeBook(std::string(nodeDir)).Seen(areaTag, fileName, crc);
 }
 
 int AddDupe(std::string_view nodeDir, std::string_view areaTag, std::string_view fileName,

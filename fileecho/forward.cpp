@@ -1,7 +1,5 @@
 #include "fileecho/forward.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <optional>
 
